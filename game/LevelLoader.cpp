@@ -2,8 +2,6 @@
 // staging holders that are handed to the game window only when the whole level is built.
 #include "game/LevelLoader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,6 +24,7 @@
 #include "engine/sim/GLBCollision.h"
 #include "game/EmbeddedFiles.h"
 #include "game/LevelModels.h"
+#include "platform/AssetFiles.h"
 
 namespace ukh::game {
 
@@ -779,16 +778,9 @@ TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& wi
 }
 
 std::string LocateAsset(const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(name, ec)) return name;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    const std::filesystem::path beside = std::filesystem::path(exe).parent_path() / name;
-    if (std::filesystem::is_regular_file(beside, ec)) return beside.string();
-  }
-  return name;
+  std::string file = platform::FindAsset(name);
+  if (file.empty()) throw Exception(platform::AssetNotFoundMessage(name));
+  return file;
 }
 
 bool FormCreate(TForm1& form, platform::IMessageBox& messageBox) {

@@ -44,8 +44,8 @@ TLevelViewerSettings LoadLevel(TForm1& form, const TLevelDocument& document,
 TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& windowSystem,
                                        platform::IPlatform* platform = nullptr);
 
-// Where FormCreate finds an asset file: the working directory first, then beside the
-// executable; the bare name when neither has it (so the error names the file).
+// Where FormCreate finds an asset file (platform::FindAsset's folders); an error naming the
+// file and every folder searched when none has it.
 std::string LocateAsset(const std::string& name);
 
 // The game window's creation step. An asset that cannot be read stops it: the error's message

@@ -1,7 +1,7 @@
 // TSdlSound: named sounds on SDL2_mixer, one playing at a time.
 //
-// A name is looked for in the working directory, then beside the executable; a name without
-// an extension gets ".wav". The audio device is opened on the first request; when there is
+// A name is looked for where the game's data files are (FindAsset); a name without an
+// extension gets ".wav". The audio device is opened on the first request; when there is
 // none, SDL's dummy driver is used so the program runs silently (said once on stderr).
 #pragma once
 
@@ -24,7 +24,7 @@ class TSdlSound : public ISound {
   void Stop() override;
 
   bool IsPlaying() const;
-  // The file a name resolves to, or empty when neither place has it.
+  // The file a name resolves to, or empty when no folder has it.
   static std::string ResolveSoundFile(const std::string& name);
   // Whether audio came up, and on which driver ("dummy" without a device).
   bool AudioOpen() const { return FOpen; }
