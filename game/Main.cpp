@@ -1,6 +1,7 @@
 // ukhabitsa: the game on FLTK, Mesa and SDL2_mixer.
 #include "game/Application.h"
 #include "platform/fltk/FltkPlatform.h"
+#include "platform/fltk/FltkSignals.h"
 #include "platform/fltk/FltkWindowSystem.h"
 #include "platform/fltkgl/FltkGLViewer.h"
 
@@ -20,6 +21,12 @@ int main() {
   platform::TFltkWindowSystem windows([&application](const platform::TControlLayout& c) {
     return new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height,
                                        application.GLWorldViewer1());
+  });
+  // Ctrl+C, kill and a session's logout end the game as its exit button does, with the status
+  // a shell expects of a program that a signal ended.
+  platform::TFltkSignalWatch signals([&](int signal) {
+    platform.Sound().Stop();
+    windows.Exit(128 + signal);
   });
   if (!application.Start(windows)) return 1;
   return application.Run();

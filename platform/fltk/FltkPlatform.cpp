@@ -2,13 +2,12 @@
 #include "platform/fltk/FltkPlatform.h"
 
 #include <FL/Fl.H>
-#include <FL/fl_ask.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 
+#include "platform/fltk/FltkDisplay.h"
 #include "platform/fltk/VirtualKeys.h"
 
 namespace ukh::platform {
@@ -36,10 +35,6 @@ double TFltkClock::LocalDateTime() {
       std::chrono::duration<double>(now.time_since_epoch()).count() + double(local.tm_gmtoff);
   constexpr double kUnixEpochAsDateTime = 25569.0;  // 1970-01-01 in days since 1899-12-30
   return kUnixEpochAsDateTime + unixSeconds / 86400.0;
-}
-
-void TFltkMessageBox::ShowMessage(const std::string& text) {
-  fl_alert("%s", text.c_str());
 }
 
 // ---- message loop --------------------------------------------------------------------------
@@ -199,17 +194,7 @@ void TFltkMessageLoop::ReportError(const std::exception& error) {
 // ---- keys ----------------------------------------------------------------------------------
 
 int16_t TFltkKeyboard::GetAsyncKeyState(int32_t virtualKey) {
-  if (!fl_display) {
-    // fl_open_display() would end the process without a display; open it ourselves.
-    static bool failed = false;
-    if (failed) return 0;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-      failed = true;
-      return 0;
-    }
-    fl_open_display(display);
-  }
+  if (!EnsureFltkDisplay()) return 0;
   for (int key : FltkKeysOfVirtualKey(virtualKey))
     if (Fl::get_key(key)) return int16_t(0x8000);
   return 0;

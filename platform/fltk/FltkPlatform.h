@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/fltk/FltkMessageBox.h"
 #include "platform/fltk/SdlSound.h"
 
 namespace ukh::platform {
@@ -24,11 +25,6 @@ class TFltkClock : public IClock {
   int64_t PerformanceFrequency() override { return 1'000'000'000; }
   uint32_t TickCount() override;
   double LocalDateTime() override;
-};
-
-class TFltkMessageBox : public IMessageBox {
- public:
-  void ShowMessage(const std::string& text) override;
 };
 
 class TFltkMessageLoop : public IMessageLoop {

@@ -9,17 +9,19 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "engine/base/Exception.h"
+#include "platform/AssetFiles.h"
 #include "platform/Picture.h"
 #include "platform/SysColors.h"
+#include "platform/fltk/FltkMessageBox.h"
 
 namespace ukh::platform {
 
@@ -355,6 +357,9 @@ class TFltkWindow : public IWindow {
 TFltkWindowSystem::TFltkWindowSystem(TGLViewFactory glViewFactory)
     : FGLViewFactory(std::move(glViewFactory)), FResolver(&DefaultResolve) {
   Fl::visual(FL_DOUBLE | FL_RGB);
+  // FLTK's own class would be "FLTK": a desktop matches the windows to their entry by this
+  // (StartupWMClass there).
+  Fl_Window::default_xclass(program_invocation_short_name);
 }
 
 TFltkWindowSystem::~TFltkWindowSystem() {
@@ -364,7 +369,7 @@ TFltkWindowSystem::~TFltkWindowSystem() {
 
 void TFltkWindowSystem::SetApplicationTitle(const std::string& title) {
   FTitle = title;
-  fl_message_title_default(FTitle.c_str());
+  TFltkMessageBox::SetTitle(FTitle);
 }
 
 IWindow& TFltkWindowSystem::CreateWindow(const TWindowLayout& layout) {
@@ -397,16 +402,8 @@ Fl_Widget& TFltkWindowSystem::NativeControl(IControl& control) {
 }
 
 std::string TFltkWindowSystem::DefaultResolve(const std::string& name) {
-  std::error_code ec;
-  if (name.empty() || fs::is_regular_file(name, ec)) return name;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0 && fs::path(name).is_relative()) {
-    exe[n] = 0;
-    const fs::path beside = fs::path(exe).parent_path() / name;
-    if (fs::is_regular_file(beside, ec)) return beside.string();
-  }
-  return name;
+  const std::string file = FindAsset(name);
+  return file.empty() ? name : file;
 }
 
 }  // namespace ukh::platform

@@ -23,8 +23,7 @@ class TFltkWindowSystem : public IWindowSystem {
  public:
   // Makes the child widget for a ckGLView control at the control's place; the window adds it.
   using TGLViewFactory = std::function<Fl_Widget*(const TControlLayout& control)>;
-  // Where a picture control's file is read from; by default the working directory, then
-  // beside the executable.
+  // Where a picture control's file is read from; by default FindAsset's folders.
   using TFileResolver = std::function<std::string(const std::string& name)>;
 
   explicit TFltkWindowSystem(TGLViewFactory glViewFactory = {});
@@ -48,7 +47,7 @@ class TFltkWindowSystem : public IWindowSystem {
   // The FLTK widget behind a control of one of our windows.
   static Fl_Widget& NativeControl(IControl& control);
 
-  // The working directory, then beside the executable; the bare name when neither has it.
+  // FindAsset's result; the bare name when no folder has it.
   static std::string DefaultResolve(const std::string& name);
 
  private:

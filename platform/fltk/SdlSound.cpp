@@ -3,36 +3,23 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "platform/AssetFiles.h"
+
 namespace ukh::platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-fs::path ExecutableDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path();
-}
-}  // namespace
 
 std::string TSdlSound::ResolveSoundFile(const std::string& name) {
   if (name.empty()) return {};
   fs::path file(name);
   if (!file.has_extension()) file += ".wav";
-  std::error_code ec;
-  if (fs::is_regular_file(file, ec)) return file.string();
-  if (file.is_relative()) {
-    fs::path beside = ExecutableDir() / file;
-    if (!ExecutableDir().empty() && fs::is_regular_file(beside, ec)) return beside.string();
-  }
-  return {};
+  return FindAsset(file.string());
 }
 
 namespace {
@@ -55,6 +42,9 @@ bool TSdlSound::EnsureAudio() {
     std::fputs("No sound device; playing silently on SDL's dummy driver\n", stderr);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+  // SDL would otherwise take SIGINT and SIGTERM for itself and turn them into quit events that
+  // nobody reads; the program handles them in its own loop.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto open = [] {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) == 0) return true;

@@ -6,10 +6,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,8 +25,12 @@
 #include "engine/scene/GLWorld.h"
 #include "engine/sim/GLCadencer.h"
 #include "engine/sim/GLKeyboard.h"
+#include "platform/fltk/FltkMessageBox.h"
 #include "platform/fltk/FltkPlatform.h"
+#include "platform/fltk/FltkSignals.h"
 #include "platform/xvfb/XvfbServer.h"
+// Last: Xlib's macros (None, Status, ...) would clash with the engine's names.
+#include <FL/x.H>
 
 // Under LeakSanitizer: what the system's font and D-Bus libraries keep until exit (reached
 // through FLTK and SDL) is theirs, not a leak of ours.
@@ -258,6 +264,82 @@ TEST(FltkKeyboard, TwoArrowKeysAtOnce) {
   }
 }
 
+// ---- notices and signals -------------------------------------------------------------------
+
+// The start-up error's case: a window shown while the notice is open (the menu, opened by the
+// first tick) does not cover it; its OK button closes it.
+struct TNoticeCheck {
+  Fl_Window Later{300, 200, "later"};
+  bool NoticeOnTop = false;
+  Clock::time_point Deadline = Clock::now() + std::chrono::seconds(10);
+
+  // Once the notice is up: the other window shown, then the stacking read until the notice is
+  // on top or the deadline passes, then OK pressed.
+  static void Step(void* data) {
+    auto* self = static_cast<TNoticeCheck*>(data);
+    const auto& notices = TFltkMessageBox::OpenNotices();
+    if (!notices.empty() && !self->Later.shown()) self->Later.show();
+    if (!notices.empty() && self->Later.shown()) {
+      self->NoticeOnTop = IsOver(*notices.back(), self->Later);
+      if (self->NoticeOnTop || Clock::now() > self->Deadline) {
+        for (int i = 0; i < notices.back()->children(); ++i)
+          if (auto* ok = dynamic_cast<Fl_Return_Button*>(notices.back()->child(i)))
+            ok->do_callback();
+        return;
+      }
+    }
+    Fl::repeat_timeout(0.05, &Step, data);
+  }
+  static bool IsOver(Fl_Window& top, Fl_Window& bottom) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
+    int topAt = -1, bottomAt = -1;
+    for (unsigned i = 0; i < count; ++i) {  // bottom to top
+      if (children[i] == fl_xid(&top)) topAt = int(i);
+      if (children[i] == fl_xid(&bottom)) bottomAt = int(i);
+    }
+    if (children) XFree(children);
+    return bottomAt >= 0 && topAt > bottomAt;
+  }
+};
+
+TEST(FltkMessageBox, StaysAboveAWindowShownAfterItAndOkClosesIt) {
+  REQUIRE_XVFB();
+  TNoticeCheck check;
+  check.Later.end();
+  Fl::add_timeout(0.05, &TNoticeCheck::Step, &check);
+  TFltkMessageBox box;
+  box.ShowMessage("Cannot open file \"car@2.3ds\"");  // returns once OK closed it
+  EXPECT_TRUE(check.NoticeOnTop);
+  EXPECT_TRUE(TFltkMessageBox::OpenNotices().empty());
+  Fl::remove_timeout(&TNoticeCheck::Step, &check);
+}
+
+TEST(FltkSignalWatch, SignalsReachTheHandlerFromTheLoopAndTheDispositionsComeBack) {
+  REQUIRE_XVFB();
+  struct sigaction before = {};
+  sigaction(SIGHUP, nullptr, &before);
+  std::vector<int> got;
+  {
+    TFltkSignalWatch watch([&got](int signal) { got.push_back(signal); });
+    raise(SIGTERM);
+    EXPECT_TRUE(got.empty()) << "handled inside the signal, not in the loop";
+    ASSERT_TRUE(RunUntil([&] { return got.size() == 1; }, 5));
+    raise(SIGINT);
+    raise(SIGHUP);
+    ASSERT_TRUE(RunUntil([&] { return got.size() == 3; }, 5));
+    EXPECT_EQ(got, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
+    // Fired once: a second SIGTERM would end the process as if nothing watched.
+    struct sigaction now = {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
+  struct sigaction after = {};
+  sigaction(SIGHUP, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
 // ---- sound ---------------------------------------------------------------------------------
 
 // A mono 16-bit WAV of `ms` milliseconds of a square wave.
@@ -311,6 +393,19 @@ TEST_F(SdlSoundTest, OnceEndsLoopedGoesOnStopSilences) {
 
   sound.Play("Nowhere", false);  // not found: nothing plays, no error
   EXPECT_FALSE(sound.IsPlaying());
+}
+
+TEST_F(SdlSoundTest, OpeningAudioLeavesSigintAndSigtermAlone) {
+  struct sigaction intBefore = {}, termBefore = {}, intAfter = {}, termAfter = {};
+  sigaction(SIGINT, nullptr, &intBefore);
+  sigaction(SIGTERM, nullptr, &termBefore);
+  TSdlSound sound;
+  sound.Play("Menu.wav", false);
+  ASSERT_TRUE(sound.AudioOpen());
+  sigaction(SIGINT, nullptr, &intAfter);
+  sigaction(SIGTERM, nullptr, &termAfter);
+  EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler) << "SDL took SIGINT";
+  EXPECT_EQ(termAfter.sa_handler, termBefore.sa_handler) << "SDL took SIGTERM";
 }
 
 }  // namespace
