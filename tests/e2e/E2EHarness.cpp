@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/base/Exception.h"
@@ -53,6 +56,9 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
   std::error_code ec;
   fs::remove_all(FArtefacts, ec);
   fs::create_directories(FArtefacts);
+  const fs::path run = fs::path(FArtefacts) / "run";
+  fs::create_directories(run);
+  const fs::path errors = fs::path(FArtefacts) / "stderr.txt";
   FDisplay = XOpenDisplay(nullptr);
   if (!FDisplay) throw Exception("cannot open the X display");
   const fs::path exe = fs::absolute(program);
@@ -61,7 +67,9 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
   if (FPid < 0) throw Exception("cannot fork");
   if (FPid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (chdir(exe.parent_path().c_str()) != 0) _exit(126);
+    if (chdir(run.c_str()) != 0) _exit(126);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -79,14 +87,14 @@ double TGameProcess::SecondsSinceStart() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
 }
 
-std::set<std::string> TGameProcess::MappedWindows() {
-  std::set<std::string> titles;
+std::vector<TTopWindow> TGameProcess::WindowStack() {
+  std::vector<TTopWindow> stack;
   Window root = DefaultRootWindow(FDisplay), parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return titles;
+  if (!XQueryTree(FDisplay, root, &root, &parent, &children, &count)) return stack;
   const Atom netName = XInternAtom(FDisplay, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(FDisplay, "UTF8_STRING", False);
-  for (unsigned i = 0; i < count; ++i) {
+  for (unsigned i = 0; i < count; ++i) {  // bottom to top
     XWindowAttributes a;
     if (!XGetWindowAttributes(FDisplay, children[i], &a) || a.map_state != IsViewable) continue;
     Atom type = 0;
@@ -96,11 +104,18 @@ std::set<std::string> TGameProcess::MappedWindows() {
     if (XGetWindowProperty(FDisplay, children[i], netName, 0, 256, False, utf8, &type, &format,
                            &items, &after, &data) == Success &&
         data) {
-      titles.insert(std::string(reinterpret_cast<char*>(data), items));
+      stack.push_back({std::string(reinterpret_cast<char*>(data), items),
+                       {a.x, a.y, a.width, a.height}});
       XFree(data);
     }
   }
   if (children) XFree(children);
+  return stack;
+}
+
+std::set<std::string> TGameProcess::MappedWindows() {
+  std::set<std::string> titles;
+  for (const TTopWindow& w : WindowStack()) titles.insert(w.Title);
   return titles;
 }
 
@@ -139,6 +154,17 @@ void TGameProcess::KeyDown(const std::string& key) {
 }
 void TGameProcess::KeyUp(const std::string& key) {
   Xdotool("keyup " + key);
+}
+
+void TGameProcess::Signal(int signal) {
+  if (FPid > 0) kill(FPid, signal);
+}
+
+std::string TGameProcess::Stderr() const {
+  std::ifstream in(fs::path(FArtefacts) / "stderr.txt");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 int TGameProcess::WaitForExit(double seconds) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Picture.h"
 #include "platform/SysColors.h"
@@ -44,10 +45,17 @@ struct TShot {
 // Fraction of the pixels of `r` that differ between two shots.
 double Difference(const TShot& a, const TShot& b, TRect r);
 
+// A mapped top-level window: its title and where it is on the screen.
+struct TTopWindow {
+  std::string Title;
+  TRect Rect;
+};
+
 class TGameProcess {
  public:
-  // Starts `program` in its own folder (where its asset files are). Screenshots go to
-  // `artefacts`, which is emptied first.
+  // Starts `program` from an empty working folder (`artefacts`/run), as a player starts an
+  // installed game from anywhere: it must find its files itself. Its standard error goes to
+  // `artefacts`/stderr.txt; screenshots go to `artefacts`, which is emptied first.
   TGameProcess(const std::string& program, const std::string& artefacts);
   ~TGameProcess();  // kills the program if it still runs
   TGameProcess(const TGameProcess&) = delete;
@@ -55,6 +63,8 @@ class TGameProcess {
 
   // Titles of the program's top-level windows mapped now.
   std::set<std::string> MappedWindows();
+  // The mapped top-level windows, bottom to top (the X stacking order).
+  std::vector<TTopWindow> WindowStack();
   // Polls every millisecond or so until the mapped titles are exactly `titles`; every set of
   // titles seen on the way is added to `seen`. False on timeout.
   bool WaitForWindows(const std::set<std::string>& titles, double seconds,
@@ -77,6 +87,9 @@ class TGameProcess {
   // Waits for the program to end; its exit status, or -1 when it is still running (or died
   // from a signal) after `seconds`.
   int WaitForExit(double seconds);
+  void Signal(int signal);
+  // What the program wrote to standard error so far.
+  std::string Stderr() const;
   const std::string& Artefacts() const { return FArtefacts; }
 
  private:

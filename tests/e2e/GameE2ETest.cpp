@@ -3,6 +3,8 @@
 // ended from the menu with status 0. Screenshots of a failing run stay in the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -68,18 +70,38 @@ class GameE2E : public ::testing::Test {
     if (!platform::TXvfbServer::Available())
       GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh --test installs it)";
     Server = std::make_unique<platform::TXvfbServer>();
+  }
+  // The program under test, started from an empty folder; `program` defaults to the game.
+  void Start(const std::string& program = GamePath()) {
+    Game = std::make_unique<TGameProcess>(program, Artefacts());
+  }
+  static std::string Artefacts() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Game = std::make_unique<TGameProcess>(GamePath(),
-                                          std::string(UKH_E2E_ARTEFACTS) + "/" + info->name());
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '.');
+    return std::string(UKH_E2E_ARTEFACTS) + "/" + name;
+  }
+  // From the menu: a new game, СТАРТ, and the up arrow held (released by TearDown's kill at the
+  // latest).
+  void DriveOff() {
+    Game->Click(CentreX(cMenuStart), CentreY(cMenuStart));
+    ASSERT_TRUE(Game->WaitForWindows({cGame}, 5)) << "the game window did not replace the menu";
+    Game->ShotWhen("game", [](const TShot& s) { return s.Count(cSpeed, Yellow) > 10; });
+    Game->Click(CentreX(cStart), CentreY(cStart));
+    Game->ShotWhen("driving", [](const TShot& s) { return s.Count(cPause, Dark) > 20; });
+    Game->KeyDown("Up");
   }
   void TearDown() override {
     if (!Game) return;
+    if (Server) std::system("xdotool keyup Up >/dev/null 2>&1");
     const std::string folder = Game->Artefacts();
     Game.reset();
-    if (HasFailure())
+    if (HasFailure()) {
       std::printf("screenshots of the failed run: %s\n", folder.c_str());
-    else
+    } else {
       std::filesystem::remove_all(folder);
+      std::filesystem::remove_all(folder + "-program");
+    }
   }
 
   std::unique_ptr<platform::TXvfbServer> Server;
@@ -88,6 +110,7 @@ class GameE2E : public ::testing::Test {
 };
 
 TEST_F(GameE2E, LoadingMenuGamePauseLeaveAndExit) {
+  Start();
   // Start-up: the loading notice is up before the menu, and the menu is alone afterwards.
   std::set<std::string> seen;
   ASSERT_TRUE(Game->WaitForWindows({cMenu}, 20, &seen)) << "the menu did not come up alone";
@@ -164,6 +187,109 @@ TEST_F(GameE2E, LoadingMenuGamePauseLeaveAndExit) {
   // "В Ы Х О Д": the process ends with status 0.
   Game->Click(CentreX(cMenuExit), CentreY(cMenuExit));
   EXPECT_EQ(Game->WaitForExit(5), 0) << "the program did not end with status 0";
+}
+
+// Ctrl+C, kill and a session's logout end the game promptly, from the menu and while the car
+// drives (music playing, the up arrow held), with the status a shell expects: 128 + signal.
+struct TSignalCase {
+  int Signal;
+  bool Driving;
+};
+
+class GameSignalE2E : public GameE2E, public ::testing::WithParamInterface<TSignalCase> {};
+
+TEST_P(GameSignalE2E, EndsTheGameWithinTwoSeconds) {
+  Start();
+  ASSERT_TRUE(Game->WaitForWindows({cMenu}, 20)) << "the menu did not come up alone";
+  Game->ShotWhen("menu", [](const TShot& s) { return s.Count(cMenuStart, Dark) > 20; });
+  if (GetParam().Driving) {
+    DriveOff();
+    if (HasFatalFailure()) return;
+    std::this_thread::sleep_for(300ms);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  Game->Signal(GetParam().Signal);
+  const int status = Game->WaitForExit(2);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  std::printf("ended %.3f s after the signal\n", took);
+  EXPECT_EQ(status, 128 + GetParam().Signal) << "not ended within 2 s with 128 + signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameSignalE2E,
+                         ::testing::Values(TSignalCase{SIGTERM, false}, TSignalCase{SIGTERM, true},
+                                           TSignalCase{SIGINT, false}, TSignalCase{SIGINT, true}),
+                         [](const auto& info) {
+                           return std::string(info.param.Signal == SIGTERM ? "Term" : "Int") +
+                                  (info.param.Driving ? "WhileDriving" : "AtTheMenu");
+                         });
+
+// The program in a folder of its own with every data file but the car's model: the start-up
+// error stays on top of the menu that the first frame opens while it is shown, and names the
+// file and every folder searched.
+TEST_F(GameE2E, AMissingModelIsReportedOnTopNamingTheFileAndTheFolders) {
+  namespace fs = std::filesystem;
+  const fs::path game = fs::absolute(GamePath());
+  fs::path data = game.parent_path();
+  if (!fs::exists(data / "Hous.3ds")) data = (data / "../share/ukhabitsa").lexically_normal();
+  const fs::path bare = fs::path(Artefacts() + "-program");  // TearDown's to remove
+  fs::remove_all(bare);
+  fs::create_directories(bare);
+  fs::copy_file(game, bare / "ukhabitsa");
+  for (const char* file : {"Hous.3ds", "03.bmp", "04.bmp", "05.bmp", "menu_image1.png",
+                           "menu_image2.bmp", "menu_image3.png", "Menu.wav", "Track01.wav"})
+    fs::copy_file(data / file, bare / file);
+  Start((bare / "ukhabitsa").string());
+
+  // The notice and the menu, the notice above: it carries the application title, which the
+  // hidden game window shares, and is not the game window's size.
+  auto noticeOnTop = [this](TTopWindow* notice) {
+    const std::vector<TTopWindow> stack = Game->WindowStack();
+    if (stack.size() != 2 || stack.front().Title != cMenu || stack.back().Title != cGame ||
+        stack.back().Rect.W == cGameWin.W)
+      return false;
+    *notice = stack.back();
+    return true;
+  };
+  // The first frame raises the menu while the notice is up; the notice is back on top a moment
+  // later, so one sample that shows it there is the answer.
+  TTopWindow notice;
+  bool onTop = false;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!(onTop = noticeOnTop(&notice)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(onTop) << "no notice above the menu";
+  // What the screen shows there is the notice: its white icon box with the blue "!", its
+  // face, and text; not the menu's pictures.
+  auto white = [](TRGB8 p) { return p == TRGB8{255, 255, 255}; };
+  auto blue = [](TRGB8 p) { return p.B > 200 && p.R < 60 && p.G < 60; };
+  const TRect r = notice.Rect;
+  TShot shot = Game->ShotWhen("notice", [&](const TShot& s) {
+    return s.Count(r, white) > 1000 && s.Count(r, blue) > 30 && s.Count(r, Dark) > 100;
+  });
+  EXPECT_GT(shot.Count(r, white), 1000) << "no icon box";
+  EXPECT_GT(shot.Count(r, blue), 30) << "no exclamation mark";
+  EXPECT_GT(shot.Count(r, Dark), 100) << "no text";
+  EXPECT_GT(shot.Count(r, [](TRGB8 p) { return p.R == p.G && p.G == p.B; }), r.W * r.H * 3 / 4)
+      << "the notice is covered by something coloured";
+  EXPECT_TRUE(noticeOnTop(&notice)) << "the notice went under again";
+  // The menu came up under it, its start button uncovered.
+  EXPECT_GT(shot.Count(cMenuStart, Dark), 20);
+
+  // "... it is not in the working directory RUN, PROGRAM-FOLDER and PROGRAM-FOLDER/../share/..."
+  const std::string errors = Game->Stderr();
+  const fs::path folder = fs::canonical(bare);
+  const std::string folders = "the working directory " +
+                              fs::canonical(fs::path(Artefacts()) / "run").string() + ", " +
+                              folder.string() + " and " +
+                              (folder / "../share/ukhabitsa").lexically_normal().string();
+  EXPECT_NE(errors.find("\"Car_02.3ds\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find(folders), std::string::npos) << errors << "\nlacks: " << folders;
+
+  // OK closes it; the menu stays and still ends the program.
+  Game->Click(r.X + r.W - 55, r.Y + r.H - 22);
+  ASSERT_TRUE(Game->WaitForWindows({cMenu}, 5)) << "OK did not close the notice";
+  Game->Click(CentreX(cMenuExit), CentreY(cMenuExit));
+  EXPECT_EQ(Game->WaitForExit(5), 0);
 }
 
 }  // namespace
