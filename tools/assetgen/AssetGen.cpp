@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "tools/assetgen/Models.h"
 #include "tools/assetgen/Pictures.h"
@@ -19,20 +20,26 @@ namespace {
 using TGenerator = std::function<std::vector<std::uint8_t>()>;
 
 const std::vector<std::pair<std::string, TGenerator>>& Table() {
-  static const std::vector<std::pair<std::string, TGenerator>> table = {
-      {"Car_02.3ds", [] { return Write3DS(BuildCar()); }},
-      {"Hous.3ds", [] { return Write3DS(BuildHouse()); }},
-      {"03.bmp", [] { return EncodeBmp24(DrawCrate()); }},
-      {"04.bmp", [] { return EncodeBmp24(DrawCanister()); }},
-      {"05.bmp", [] { return EncodeBmp24(DrawHouseWall()); }},
-      {"grass.bmp", [] { return EncodeBmp24(DrawGrass()); }},
-      {"cube9.bmp", [] { return EncodeBmp24(DrawBoxPlaceholder()); }},
-      {"menu_image1.png", [] { return EncodePng(DrawMenuBadge(), true); }},
-      {"menu_image2.bmp", [] { return EncodeBmp24(DrawMenuTitle()); }},
-      {"menu_image3.png", [] { return EncodePng(DrawMenuRoad(), false); }},
-      {"Menu.wav", [] { return EncodeWav16Mono(SynthMenuJingle(), kSampleRate); }},
-      {"Track01.wav", [] { return EncodeWav16Mono(SynthTrack(), kSampleRate); }},
-  };
+  static const std::vector<std::pair<std::string, TGenerator>> table = [] {
+    std::vector<std::pair<std::string, TGenerator>> t = {
+        {"Car_02.3ds", [] { return Write3DS(BuildCar()); }},
+        {"Hous.3ds", [] { return Write3DS(BuildHouse()); }},
+        {"03.bmp", [] { return EncodeBmp24(DrawCrate()); }},
+        {"04.bmp", [] { return EncodeBmp24(DrawCanister()); }},
+        {"05.bmp", [] { return EncodeBmp24(DrawHouseWall()); }},
+        {"grass.bmp", [] { return EncodeBmp24(DrawGrass()); }},
+        {"cube9.bmp", [] { return EncodeBmp24(DrawBoxPlaceholder()); }},
+        {"menu_image1.png", [] { return EncodePng(DrawMenuBadge(), true); }},
+        {"menu_image2.bmp", [] { return EncodeBmp24(DrawMenuTitle()); }},
+        {"menu_image3.png", [] { return EncodePng(DrawMenuRoad(), false); }},
+        {"Menu.wav", [] { return EncodeWav16Mono(SynthMenuJingle(), kSampleRate); }},
+        {"Track01.wav", [] { return EncodeWav16Mono(SynthTrack(), kSampleRate); }},
+    };
+    for (int size : kIconSizes)
+      t.emplace_back("ukhabitsa-" + std::to_string(size) + ".png",
+                     [size] { return EncodePng(DrawIcon(size), true); });
+    return t;
+  }();
   return table;
 }
 

@@ -87,6 +87,12 @@ double Bevel(double x, double y, double x0, double y0, double x1, double y1, dou
   return 0.62 + 0.38 * SmoothStep(0, width, d);
 }
 
+// Signed distance to a rectangle with rounded corners centred on the origin: negative inside.
+double RoundedBox(double x, double y, double halfW, double halfH, double radius) {
+  const double qx = std::fabs(x) - halfW + radius, qy = std::fabs(y) - halfH + radius;
+  return Length(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
 }  // namespace
 
 TImage DrawCrate() {
@@ -359,6 +365,70 @@ TImage DrawMenuRoad() {
     const double stripe = Frac(z * 0.5 + (x - kCx) * 0.002);
     TColor grass = Mix(Rgb(70, 142, 52), Rgb(56, 118, 42), stripe < 0.5 ? 0 : 1);
     return Scale(grass, 0.9 + 0.15 * FractalNoise(x / 3, y / 2, 92, 2) * bump);
+  });
+}
+
+TImage DrawIcon(int size) {
+  // Outlines in units of the icon's side. Every size is a multiple of 16 and the edges of the
+  // car, its windows and the crate are sixteenths, so they fall on pixel edges at every size;
+  // lines that would be thinner than a pixel at 16 keep a pixel's width, and the tyre tracks,
+  // finer still, begin at 32. So the smallest icon still shows a rim, a framed crate and a
+  // windscreen rather than a blur.
+  const double side = size, pixel = 1.0 / side;
+  constexpr double kMargin = 1.0 / 16, kCorner = 0.19;
+  const double rim = std::max(0.022, pixel);
+  // The car heads up: front at 5/16, back at 13/16, sides at 4/16 and 8/16.
+  constexpr double kCarX = 0.375, kCarY = 0.5625, kCarHalfL = 0.25, kCarHalfW = 0.125;
+  constexpr double kCrateL = 0.625, kCrateR = 0.875, kCrateT = 0.125, kCrateB = 0.375;
+  const double frame = std::max(0.026, pixel);
+  const bool tracks = size >= 32;
+  auto inCar = [](double a, double b) { return RoundedBox(a, b, kCarHalfL, kCarHalfW, 0.06) <= 0; };
+  auto inCrate = [](double u, double v) {
+    return u >= kCrateL && u < kCrateR && v >= kCrateT && v < kCrateB;
+  };
+  return Render(size, size, 6, [&](double x, double y) -> TColor {
+    const double u = x / side, v = y / side;
+    const double field = RoundedBox(u - 0.5, v - 0.5, 0.5 - kMargin, 0.5 - kMargin, kCorner);
+    if (field > 0) return {0, 0, 0, 0};
+    if (field > -rim) return Rgb(34, 92, 28);
+    // Grass lit from the top left, with mown stripes across it.
+    TColor c = Mix(Rgb(132, 204, 76), Rgb(54, 138, 38), Clamp01((u + v) * 0.6));
+    if (Frac((u - v) * 5) < 0.5) c = Scale(c, 0.93);
+    // Car coordinates: a forward, b to the car's right.
+    const double a = kCarY - v, b = u - kCarX;
+    if (tracks && a < -kCarHalfL + 0.02)  // bumpy tyre tracks behind the car
+      for (double track : {-1.0, 1.0})
+        if (std::fabs(b - track * 0.085 - 0.008 * DetSin(a * 70)) < 0.014) c = Scale(c, 0.85);
+    // Shadows fall down and to the right.
+    constexpr double kShadowX = 0.028, kShadowY = 0.036;
+    if (inCar(a + kShadowY, b - kShadowX) || inCrate(u - kShadowX, v - kShadowY))
+      c = Scale(c, 0.62);
+    if (inCrate(u, v)) {
+      const double edge =
+          std::min(std::min(u - kCrateL, kCrateR - u), std::min(v - kCrateT, kCrateB - v));
+      if (edge < frame) return Rgb(112, 66, 28);
+      const double cu = u - (kCrateL + kCrateR) / 2, cv = v - (kCrateT + kCrateB) / 2;
+      if (std::fabs(cu + cv) < frame * 0.8) return Rgb(150, 94, 44);  // the brace
+      return Mix(Rgb(232, 180, 104), Rgb(200, 142, 72), Clamp01((cu - cv) * 4 + 0.5));
+    }
+    if (!inCar(a, b)) {
+      // Tyres stick out a little beside the body.
+      for (double wa : {-0.15, 0.15})
+        if (std::fabs(a - wa) < 0.045 && std::fabs(b) < kCarHalfW + 0.018) return Rgb(30, 30, 34);
+      return c;
+    }
+    // The cabin, from the front: windscreen, roof and rear window, the glass a sixteenth
+    // deep each; framed by a darker red where a frame would still be a line, not a smudge.
+    const double cabin = RoundedBox(a + 0.03125, b, 0.15625, 0.09, 0.04);
+    if (cabin <= 0) {
+      if (size >= 48 && cabin > -0.012) return Rgb(150, 18, 14);
+      if (a >= 0.0625) return Mix(Rgb(204, 236, 255), Rgb(128, 184, 226), (a - 0.0625) * 16);
+      if (a < -0.125) return Rgb(110, 156, 196);
+      return Rgb(196, 26, 20);
+    }
+    if (a > kCarHalfL - 0.035 && std::fabs(b) > 0.05 && std::fabs(b) < 0.11)
+      return Rgb(255, 236, 140);  // headlamps
+    return Mix(Rgb(252, 96, 78), Rgb(222, 34, 26), SmoothStep(0.0, kCarHalfW, std::fabs(b)));
   });
 }
 
