@@ -104,8 +104,8 @@ std::vector<TTopWindow> TGameProcess::WindowStack() {
     if (XGetWindowProperty(FDisplay, children[i], netName, 0, 256, False, utf8, &type, &format,
                            &items, &after, &data) == Success &&
         data) {
-      stack.push_back({std::string(reinterpret_cast<char*>(data), items),
-                       {a.x, a.y, a.width, a.height}});
+      stack.push_back(
+          {std::string(reinterpret_cast<char*>(data), items), {a.x, a.y, a.width, a.height}});
       XFree(data);
     }
   }

@@ -210,7 +210,8 @@ TEST_P(GameSignalE2E, EndsTheGameWithinTwoSeconds) {
   const auto sent = std::chrono::steady_clock::now();
   Game->Signal(GetParam().Signal);
   const int status = Game->WaitForExit(2);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
   std::printf("ended %.3f s after the signal\n", took);
   EXPECT_EQ(status, 128 + GetParam().Signal) << "not ended within 2 s with 128 + signal";
 }
@@ -278,10 +279,9 @@ TEST_F(GameE2E, AMissingModelIsReportedOnTopNamingTheFileAndTheFolders) {
   // "... it is not in the working directory RUN, PROGRAM-FOLDER and PROGRAM-FOLDER/../share/..."
   const std::string errors = Game->Stderr();
   const fs::path folder = fs::canonical(bare);
-  const std::string folders = "the working directory " +
-                              fs::canonical(fs::path(Artefacts()) / "run").string() + ", " +
-                              folder.string() + " and " +
-                              (folder / "../share/ukhabitsa").lexically_normal().string();
+  const std::string folders =
+      "the working directory " + fs::canonical(fs::path(Artefacts()) / "run").string() + ", " +
+      folder.string() + " and " + (folder / "../share/ukhabitsa").lexically_normal().string();
   EXPECT_NE(errors.find("\"Car_02.3ds\""), std::string::npos) << errors;
   EXPECT_NE(errors.find(folders), std::string::npos) << errors << "\nlacks: " << folders;
 

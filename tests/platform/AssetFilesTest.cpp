@@ -45,8 +45,8 @@ TEST_F(AssetFilesTest, TheFirstFolderHoldingTheFileWins) {
     int Expected;  // 0 working directory, 1 beside, 2 installed, -1 none
   };
   const TCase cases[] = {
-      {true, true, true, 0},    {false, true, true, 1}, {false, false, true, 2},
-      {true, false, true, 0},   {false, false, false, -1},
+      {true, true, true, 0},  {false, true, true, 1},    {false, false, true, 2},
+      {true, false, true, 0}, {false, false, false, -1},
   };
   for (const TCase& c : cases) {
     for (const fs::path& dir : {FWork, FExeDir, FShare}) fs::remove(dir / FName);
