@@ -45,3 +45,16 @@ function(ukh_bench name)
   target_compile_options(${name} PRIVATE ${UKH_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# ukh_install_gzipped(<file> <destination>)
+# Installs <file> compressed as <file name>.gz (gzip -9n: no name or time stamp, so the bytes
+# are the same on every build), as Debian keeps manual pages and change logs.
+function(ukh_install_gzipped file destination)
+  get_filename_component(name ${file} NAME)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${out} COMMAND gzip -9nc ${file} > ${out} DEPENDS ${file}
+                     COMMENT "Compressing ${name}")
+  string(MAKE_C_IDENTIFIER "ukh_gzip_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION ${destination})
+endfunction()

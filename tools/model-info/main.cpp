@@ -1,6 +1,6 @@
-// model-info FILE.3ds: loads the model into a free form and prints one JSON object with the
-// file name, every mesh object (name, vertices and triangles after import, material names),
-// the totals and the extents. A file that cannot be loaded: its error on stderr, exit 1.
+// ukhabitsa-model-info FILE.3ds: loads the model into a free form and prints one JSON object with
+// the file name, every mesh object (name, vertices and triangles after import, material names), the
+// totals and the extents. A file that cannot be loaded: its error on stderr, exit 1.
 #include <nlohmann/json.hpp>
 
 #include <iostream>
@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: model-info FILE.3ds\n";
+    std::cerr << "usage: ukhabitsa-model-info FILE.3ds\n";
     return 2;
   }
   // A library makes the face groups keep the file's material names; their textures are
