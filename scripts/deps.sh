@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the game and the tests need (only the missing ones).
+# With --list, prints every package it may install (the --test ones too), one a line, and installs nothing.
 set -euo pipefail
 
 packages=(
@@ -12,10 +13,15 @@ packages=(
   # the faces the game's windows map their fonts to
   fonts-urw-base35 fonts-dejavu-core
 )
-if [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--list" ]; then
   packages+=(
     # real windows, keys and screenshots in the end-to-end tests
     xvfb xdotool imagemagick
+    # scripts/check-packages.sh traces the configure step with it
+    strace
+    # the Debian package: CPack's dependency list runs `file`; lintian,
+    # desktop-file-validate and appstreamcli judge the result
+    file lintian desktop-file-utils appstream
     # 3DS test oracles, benchmark peers and real model files
     lib3ds-dev libassimp-dev assimp-utils assimp-testmodels glmark2-data
     # fuzzing
@@ -23,6 +29,10 @@ if [ "${1:-}" = "--test" ]; then
     # a comma-decimal locale for the number-text tests (generated below)
     locales
   )
+fi
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()

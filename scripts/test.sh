@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
-# With --asan, the same suite runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs the whole test suite: the tests, the
+# check that the build used only packages scripts/deps.sh installs, and the Debian package
+# built, judged and played unpacked (scripts/package.sh).
+# With --asan, the tests run under AddressSanitizer and UndefinedBehaviorSanitizer instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
@@ -9,3 +11,7 @@ preset=dev
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"
+if [ "$preset" = dev ]; then
+  bash scripts/check-packages.sh build/dev
+  bash scripts/package.sh
+fi
