@@ -15,8 +15,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--list" ]; then
   packages+=(
-    # real windows, keys and screenshots in the end-to-end tests
-    xvfb xdotool imagemagick
+    # real windows, keys, screenshots and the text in them in the end-to-end tests
+    xvfb xdotool imagemagick tesseract-ocr tesseract-ocr-eng
     # scripts/check-packages.sh traces the configure step with it
     strace
     # the Debian package: CPack's dependency list runs `file`; lintian,

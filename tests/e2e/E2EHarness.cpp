@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,23 @@ TShot TGameProcess::Shot(const std::string& name) {
   if (std::system(command.c_str()) != 0) throw Exception("import failed: " + command);
   shot.Image = platform::LoadPicture(shot.File);
   return shot;
+}
+
+std::string TGameProcess::ReadText(const std::string& name, TRect r) {
+  const std::string file = (fs::path(FArtefacts) / (name + ".png")).string();
+  // Three times the size: tesseract reads 14-pixel text far more surely so.
+  const std::string shot = "import -window root -crop " + std::to_string(r.W) + "x" +
+                           std::to_string(r.H) + "+" + std::to_string(r.X) + "+" +
+                           std::to_string(r.Y) + " +repage -resize 300% PNG24:'" + file + "'";
+  if (std::system(shot.c_str()) != 0) throw Exception("import failed: " + shot);
+  const std::string ocr = "tesseract '" + file + "' - 2>/dev/null";
+  FILE* pipe = popen(ocr.c_str(), "r");
+  if (!pipe) throw Exception("cannot run: " + ocr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  if (pclose(pipe) != 0) throw Exception("tesseract failed: " + ocr);
+  return text;
 }
 
 void TGameProcess::Xdotool(const std::string& arguments) {

@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, GameSignalE2E,
 // error stays on top of the menu that the first frame opens while it is shown, and names the
 // file and every folder searched.
 TEST_F(GameE2E, AMissingModelIsReportedOnTopNamingTheFileAndTheFolders) {
+  if (!platform::ProgramAvailable("tesseract"))
+    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh --test installs it)";
   namespace fs = std::filesystem;
   const fs::path game = fs::absolute(GamePath());
   fs::path data = game.parent_path();
@@ -275,6 +277,12 @@ TEST_F(GameE2E, AMissingModelIsReportedOnTopNamingTheFileAndTheFolders) {
   EXPECT_TRUE(noticeOnTop(&notice)) << "the notice went under again";
   // The menu came up under it, its start button uncovered.
   EXPECT_GT(shot.Count(cMenuStart, Dark), 20);
+
+  // What the player reads in the box names the file (the rest, with its long paths, is checked
+  // letter by letter on standard error, where the same text goes).
+  const std::string read = Game->ReadText("notice-text", r);
+  EXPECT_NE(read.find("Cannot open file \"Car_02.3ds\""), std::string::npos) << read;
+  EXPECT_NE(read.find("working"), std::string::npos) << read;
 
   // "... it is not in the working directory RUN, PROGRAM-FOLDER and PROGRAM-FOLDER/../share/..."
   const std::string errors = Game->Stderr();
