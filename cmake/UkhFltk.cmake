@@ -12,13 +12,13 @@ if(NOT UKH_FLTK_INCLUDE_DIR OR NOT UKH_FLTK_LIBRARY OR NOT UKH_FLTK_GL_LIBRARY)
   message(FATAL_ERROR "FLTK 1.3 not found (headers FL/Fl.H, libraries fltk and fltk_gl): "
                       "install libfltk1.3-dev")
 endif()
-find_package(X11 REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/UkhX11.cmake)
 
 add_library(Ukh::fltk UNKNOWN IMPORTED GLOBAL)
 set_target_properties(Ukh::fltk PROPERTIES
   IMPORTED_LOCATION ${UKH_FLTK_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${UKH_FLTK_INCLUDE_DIR}
-  INTERFACE_LINK_LIBRARIES X11::X11)
+  INTERFACE_LINK_LIBRARIES PkgConfig::UKH_X11)
 add_library(Ukh::fltk_gl UNKNOWN IMPORTED GLOBAL)
 set_target_properties(Ukh::fltk_gl PROPERTIES
   IMPORTED_LOCATION ${UKH_FLTK_GL_LIBRARY}
