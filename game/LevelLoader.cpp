@@ -527,8 +527,10 @@ void TBuilder::WireEvent(const std::string& o, const TLevelProperty& p, const ch
       {"CollisionManager1Collision", &TForm1::CollisionManager1Collision},
       {"CollisionManager2Collision", &TForm1::CollisionManager2Collision},
       {"CollisionManager3Collision", &TForm1::CollisionManager3Collision}};
-  for (const auto& [name, method] : handlers) {
-    if (handler != name) continue;
+  for (const auto& entry : handlers) {
+    if (handler != entry.first) continue;
+    // A copy, not a structured binding: lambdas capture those only from clang 16 on.
+    const THandler method = entry.second;
     const std::string component = o;
     FWiring.push_back([form, component, method] {
       TGLCollisionManager* m = component == "CollisionManager1"   ? form->CollisionManager1.get()
