@@ -114,8 +114,32 @@ void TGLTransformation::SetProjectionMatrix(const TMatrix4f& m) {
   if (FLoadMatricesEnabled) LoadProjection();
 }
 
+void TGLTransformation::BeginRelativeList() {
+  Assert(FCompilingList && !FRelativeList, "A relative list is begun inside a list");
+  FRelativeInverse = ModelViewMatrix();
+  InvertMatrix(FRelativeInverse);
+  FRelativeList = true;
+  gl::MatrixMode(GL_MODELVIEW);
+  gl::PushMatrix();
+}
+
+void TGLTransformation::EndRelativeList() {
+  if (!FRelativeList) return;
+  FRelativeList = false;
+  gl::MatrixMode(GL_MODELVIEW);
+  gl::PopMatrix();
+}
+
 void TGLTransformation::LoadModelView() {
   const TMatrix4f& m = ModelViewMatrix();
+  if (FCompilingList && FRelativeList) {
+    // The group's model-view is the top of GL's stack: back to it, then on to this object.
+    const TMatrix4f relative = MultiplyMatrices(m, FRelativeInverse);
+    gl::PopMatrix();
+    gl::PushMatrix();
+    gl::MultMatrixf(relative.data());
+    return;
+  }
   if (FCompilingList) {
     gl::LoadMatrixf(m.data());
     FLoadedInList = true;
@@ -130,6 +154,7 @@ void TGLTransformation::LoadModelView() {
 }
 
 void TGLTransformation::LoadProjection() {
+  if (FCompilingList && FRelativeList) return;
   const TMatrix4f& m = ProjectionMatrix();
   if (!FCompilingList && FLoadedProjectionKnown && FLoadedProjection == m) return;
   gl::MatrixMode(GL_PROJECTION);

@@ -113,6 +113,14 @@ class TGLTransformation {
   // Whether the list being compiled (or the last one) loads matrices when it is called.
   bool LoadedInList() const { return FLoadedInList; }
   void NoteLoadInList() { FLoadedInList = true; }
+  // Between these two calls, inside a list being compiled, model-view loads go into the list
+  // as moves relative to the current model-view (that of the group the list draws), and
+  // projection loads are left out: the list then draws its objects in place under whatever
+  // camera and viewport it is called with. Begin records a glPushMatrix that every load pops
+  // back to; End records the closing glPopMatrix, so GL's model-view after the list is the
+  // one it was called with.
+  void BeginRelativeList();
+  void EndRelativeList();
   std::function<void()> FOnPush;
 
  private:
@@ -129,6 +137,8 @@ class TGLTransformation {
   bool FLoadedProjectionKnown = false;
   bool FCompilingList = false;
   bool FLoadedInList = false;
+  bool FRelativeList = false;
+  TMatrix4f FRelativeInverse = IdentityHmgMatrix;  // inverse of the group's model-view
 };
 
 }  // namespace ukh

@@ -356,7 +356,9 @@ void TGLBaseSceneObject::MarkAbsoluteStale() {
 // ---- tree ---------------------------------------------------------------------------------
 
 int TGLBaseSceneObject::IndexOfChild(const TGLBaseSceneObject* child) const {
-  for (size_t i = 0; i < FChildren.size(); ++i)
+  // A child is listed once; from the back, because children are mostly removed in the reverse
+  // order of their adding (a model's lights and cameras going with their mesh objects).
+  for (size_t i = FChildren.size(); i-- > 0;)
     if (FChildren[i].get() == child) return int(i);
   return -1;
 }
@@ -454,6 +456,9 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Remove(TGLBaseSceneObjec
   } else {
     NotifyChange(this);
   }
+  // The caller owns the subtree now: it must neither notify this scene nor reach it when it
+  // is destroyed after the scene.
+  child->SetScene(nullptr);
   return owned;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/gl/GLApi.h"
 #include "engine/gl/GLContext.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/gl/GLTransformation.h"
 
 namespace ukh {
 
@@ -118,16 +119,22 @@ void TGLDummyCube::DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool ren
     if (name == 0) return;
     FGroupList = {context->Serial(), name};
     states.NewList(name, GL_COMPILE);
+    // Children are recorded relative to this group, so the list stays right when the camera
+    // or the group moves.
+    TGLTransformation& pipeline = *rci.PipelineTransformation;
+    pipeline.BeginRelativeList();
     rci.Amalgamating = true;
     try {
       TGLCameraInvariantObject::DoRender(rci, renderSelf, renderChildren);
     } catch (...) {
       rci.Amalgamating = false;
+      pipeline.EndRelativeList();
       states.EndList();
       ReleaseGroupList();
       throw;
     }
     rci.Amalgamating = false;
+    pipeline.EndRelativeList();
     states.EndList();
   }
   states.CallList(FGroupList.Name);

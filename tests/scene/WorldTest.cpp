@@ -117,6 +117,33 @@ TEST(WorldTest, LightSlots) {
   EXPECT_FALSE(l3->Shining());
 }
 
+// Removing is taking ownership: the subtree leaves the scene entirely.
+TEST(WorldTest, RemovedSubtreeLeavesTheScene) {
+  std::unique_ptr<TGLBaseSceneObject> removed;
+  TGLBaseSceneObject* leaf = nullptr;
+  {
+    TGLWorld scene;
+    auto* group = scene.Objects().AddNewChild<TGLBaseSceneObject>();
+    leaf = group->AddNewChild<TGLBaseSceneObject>();
+    group->AddNewChild<TGLLightSource>();
+    TRecordingBuffer buffer;
+    scene.AddBuffer(&buffer);
+    removed = scene.Objects().Remove(group, false);
+    ASSERT_EQ(removed.get(), group);
+    const int afterRemove = buffer.Count();
+    EXPECT_EQ(group->Scene(), nullptr);
+    EXPECT_EQ(leaf->Scene(), nullptr);
+    EXPECT_EQ(scene.Lights()[0], nullptr);
+    leaf->Position().SetCoordinate(0, 5);
+    group->SetVisible(false);
+    EXPECT_EQ(buffer.Count(), afterRemove) << "a detached subtree no longer notifies the scene";
+    scene.RemoveBuffer(&buffer);
+  }
+  // Changed and destroyed after the scene is gone (ASan sees any use of the freed scene).
+  leaf->Position().SetCoordinate(1, 2);
+  removed.reset();
+}
+
 class TRecordingBehaviour : public TGLBehaviour {
  public:
   TRecordingBehaviour(TGLBehaviours* owner, std::vector<std::string>* log)

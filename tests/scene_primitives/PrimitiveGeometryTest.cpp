@@ -464,5 +464,45 @@ TEST_F(PrimitiveGL, AmalgamatedGroupIsOneListUntilItsStructureChanges) {
   group.DestroyHandles();
 }
 
+// The group's list holds its children relative to the group, so a camera move or a new
+// projection after the list was compiled moves the drawing with them.
+TEST_F(PrimitiveGL, AmalgamatedGroupDrawsInPlaceForEveryCameraAndProjection) {
+  UseOrtho();
+  TGLDummyCube group;
+  auto* child = group.AddNewChild<TGLCube>();
+  child->SetCubeSize({6, 6, 6});
+  child->Position().SetPoint(16, 0, 0);
+  child->Material().FrontProperties().Diffuse().SetColor({1, 0, 0, 1});
+  group.SetAmalgamate(true);
+  const TRGBA8 red{255, 0, 0, 255}, black{0, 0, 0, 255};
+  ClearTo(cBlack);
+  group.Render(FRci);
+  ASSERT_TRUE(PixelIs(32 + 16, 32, red));
+
+  struct TView {
+    const char* What;
+    TMatrix4f View, Projection;
+    int X;  // window column of the child's centre
+  };
+  TMatrix4f right20 = IdentityHmgMatrix;
+  right20.W.X = -20;  // the camera 20 units to the right
+  TMatrix4f ortho = Transformation().ProjectionMatrix(), wide = ortho;
+  wide.X.X *= 0.5f;  // twice as wide a view
+  for (const TView& v : {TView{"camera moved", right20, ortho, 32 - 4},
+                         TView{"projection widened", IdentityHmgMatrix, wide, 32 + 8},
+                         TView{"both", right20, wide, 32 - 2}}) {
+    SCOPED_TRACE(v.What);
+    Transformation().SetViewMatrix(v.View);
+    Transformation().SetProjectionMatrix(v.Projection);
+    ClearTo(cBlack);
+    gl::ResetCallCounts();
+    group.Render(FRci);
+    EXPECT_EQ(gl::CallCount("glNewList"), 0u) << "the compiled list is reused";
+    EXPECT_TRUE(PixelIs(v.X, 32, red));
+    if (v.X != 32 + 16) EXPECT_TRUE(PixelIs(32 + 16, 32, black)) << "nothing left where it was";
+  }
+  group.DestroyHandles();
+}
+
 }  // namespace
 }  // namespace ukh::test
