@@ -8,11 +8,16 @@
 #include <lib3ds/mesh.h>
 
 #include <assimp/Importer.hpp>
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/gl/GLMaterialLibrary.h"
 #include "engine/mesh/GLFreeForm.h"
+#include "tests/mesh/Bombs3DS.h"
 
 namespace {
 
@@ -60,7 +65,32 @@ void BM_assimp(benchmark::State& state, const char* name) {
   }
 }
 
+// Small files built to cost much: `meshes` empty meshes, a keyframer segment of 0 to
+// `segmentEnd` (none when negative), with or without a material library (a library material
+// named afresh per mesh). The counter is the process's peak resident size so far.
+void BM_Bomb(benchmark::State& state, int meshes, int segmentEnd, bool library) {
+  const ukh::test3ds::Bytes file = ukh::test3ds::ManyEmptyMeshes(meshes, segmentEnd);
+  for (auto _ : state) {
+    ukh::TGLMaterialLibrary lib;
+    ukh::TGLFreeForm ff;
+    if (library) ff.SetMaterialLibrary(&lib);
+    std::istringstream in(std::string(file.begin(), file.end()));
+    ff.LoadFromStream("bomb.3ds", in);
+    benchmark::DoNotOptimize(ff.MeshObjects().Count());
+    ff.SetMaterialLibrary(nullptr);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["file_KB"] = double(file.size()) / 1024;
+  state.counters["peak_RSS_MB"] = double(usage.ru_maxrss) / 1024;
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_Bomb, 2000_meshes_segment_0_1023, 2000, 1023, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bomb, 4000_meshes_library, 4000, -1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Bomb, 32768_meshes_library, 32768, -1, true)->Unit(benchmark::kMillisecond);
 
 #define UKH_IMPORT_BENCH(file)                                               \
   BENCHMARK_CAPTURE(BM_FreeForm, file, file)->Unit(benchmark::kMicrosecond); \

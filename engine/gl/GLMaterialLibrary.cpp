@@ -68,8 +68,10 @@ TGLLibMaterial::~TGLLibMaterial() {
 
 void TGLLibMaterial::SetName(const std::string& name) {
   if (name == FName) return;
+  const std::string old = FName;
   FName = FLibrary ? FLibrary->MakeUniqueName(name, this) : name;
   FNameHashKey = LibMaterialNameHash(FName);
+  if (FLibrary) FLibrary->Renamed(this, old);
   NotifyChange(this);
 }
 
@@ -110,33 +112,49 @@ TGLMaterialLibrary::~TGLMaterialLibrary() {
 
 TGLLibMaterial& TGLMaterialLibrary::AddMaterial(const std::string& name) {
   FMaterials.push_back(std::make_unique<TGLLibMaterial>(this, name));
-  return *FMaterials.back();
+  TGLLibMaterial& added = *FMaterials.back();
+  FByName.emplace(added.FName, &added);
+  return added;
 }
 
 void TGLMaterialLibrary::DeleteMaterial(TGLLibMaterial* material) {
   auto it = std::find_if(FMaterials.begin(), FMaterials.end(),
                          [&](const auto& m) { return m.get() == material; });
-  if (it != FMaterials.end()) FMaterials.erase(it);
+  if (it == FMaterials.end()) return;
+  FByName.erase(material->FName);
+  FNextNumber.clear();
+  FMaterials.erase(it);
+}
+
+void TGLMaterialLibrary::Renamed(TGLLibMaterial* material, const std::string& oldName) {
+  if (auto it = FByName.find(oldName); it != FByName.end() && it->second == material)
+    FByName.erase(it);
+  FByName[material->FName] = material;
+  FNextNumber.clear();
 }
 
 TGLLibMaterial* TGLMaterialLibrary::GetLibMaterialByName(const std::string& name) const {
-  const int32_t hash = LibMaterialNameHash(name);
-  for (const auto& m : FMaterials)
-    if (m->FNameHashKey == hash && m->FName == name) return m.get();
-  return nullptr;
+  const auto it = FByName.find(name);
+  return it == FByName.end() ? nullptr : it->second;
 }
 
 std::string TGLMaterialLibrary::MakeUniqueName(const std::string& name,
                                                const TGLLibMaterial* except) const {
   auto taken = [&](const std::string& candidate) {
-    for (const auto& m : FMaterials)
-      if (m.get() != except && m->FName == candidate) return true;
-    return false;
+    const auto it = FByName.find(candidate);
+    return it != FByName.end() && it->second != except;
   };
   if (!taken(name)) return name;
-  for (int i = 1;; ++i) {
+  // The memo skips only names that are taken by others than `except`; a name `except` holds
+  // is free for it, so it starts from 1.
+  int& next = FNextNumber[name];
+  const int from = except ? 1 : std::max(next, 1);
+  for (int i = from;; ++i) {
     std::string candidate = name + std::to_string(i);
-    if (!taken(candidate)) return candidate;
+    if (!taken(candidate)) {
+      if (!except) next = i;
+      return candidate;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Component.h"
@@ -78,8 +79,17 @@ class TGLMaterialLibrary : public TComponent {
 
  private:
   friend class TGLMaterial;
+  friend class TGLLibMaterial;
+  void Renamed(TGLLibMaterial* material, const std::string& oldName);
+
   std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
   std::vector<TGLMaterial*> FMaterialUsers;  // materials whose MaterialLibrary is this
+  // Names are unique in a library, so an index finds them without a scan: an importer adds
+  // thousands of materials, each named after looking up several candidates.
+  std::unordered_map<std::string, TGLLibMaterial*> FByName;
+  // Per base name, the lowest number whose candidate may still be free. Every lower one was
+  // taken when it was set and is still taken, because any removal of a name clears this.
+  mutable std::unordered_map<std::string, int> FNextNumber;
 };
 
 }  // namespace ukh

@@ -94,6 +94,17 @@ bool IsContainer(uint16_t tag) {
     case MAT_OPACMAP:
     case MAT_REFLMAP:
     case MAT_BUMPMAP:
+    case MAT_TEX2MAP:
+    case MAT_SHINMAP:
+    case MAT_SELFIMAP:
+    case MAT_TEXMASK:
+    case MAT_TEX2MASK:
+    case MAT_OPACMASK:
+    case MAT_BUMPMASK:
+    case MAT_SHINMASK:
+    case MAT_SPECMASK:
+    case MAT_SELFIMASK:
+    case MAT_REFLMASK:
     case SOLID_BGND:
     case AMBIENT_LIGHT:
     case DEFAULT_VIEW:
@@ -102,8 +113,7 @@ bool IsContainer(uint16_t tag) {
     case MATMAGIC:
       return true;
     default:
-      return (tag >= AMBIENT_NODE_TAG && tag <= SPOTLIGHT_NODE_TAG) ||
-             (tag >= MAT_TEX2MAP && tag <= MAT_REFLMASK);
+      return tag >= AMBIENT_NODE_TAG && tag <= SPOTLIGHT_NODE_TAG;
   }
 }
 

@@ -80,10 +80,10 @@ TMaterial3DS* TMaterialList::MaterialByName(std::string_view name) {
   if (FByName.empty())
     for (uint32_t i = 0; i < list.Count; ++i) FByName.emplace(UpperASCII(list.List[i].NameStr), i);
   // Every entry up to the match is read, in order: a broken entry before it fails the lookup,
-  // as the import expects. The cache keeps repeated lookups cheap.
+  // as the import expects. The cache and FReadUpTo keep repeated lookups cheap.
   const auto it = FByName.find(UpperASCII(name));
   const uint32_t last = it == FByName.end() ? list.Count : it->second + 1;
-  for (uint32_t i = 0; i < last; ++i) Material(int(i));
+  for (; FReadUpTo < last; ++FReadUpTo) Material(int(FReadUpTo));
   return it == FByName.end() ? nullptr : Material(int(it->second));
 }
 

@@ -31,6 +31,7 @@ class TMaterialList {
   void ClearList() {
     FLocalList.clear();
     FByName.clear();
+    FReadUpTo = 0;
   }
 
  private:
@@ -38,6 +39,8 @@ class TMaterialList {
   std::vector<std::unique_ptr<TMaterial3DS>> FLocalList;  // one cache slot per entry
   // Upper-cased name -> first entry, built on the first lookup by name.
   std::unordered_map<std::string, uint32_t> FByName;
+  // Entries [0, FReadUpTo) have all been read without error: a lookup need not read them again.
+  uint32_t FReadUpTo = 0;
 };
 
 class TObjectList {

@@ -1,13 +1,17 @@
 // The 3DS import: mesh records become mesh objects of the owner mesh.
 #include "engine/mesh/GL3DSVectorFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/gl/GLApi.h"
 #include "engine/gl/GLMaterialLibrary.h"
@@ -16,6 +20,7 @@
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GLBaseMesh.h"
 #include "engine/mesh/GLMeshObjectList.h"
+#include "platform/Picture.h"
 
 namespace ukh {
 
@@ -334,6 +339,38 @@ void TGLFile3DSCameraObject::SetFrame(int) {
 
 namespace {
 
+// Where a texture named in a model is looked for: a relative name is opened from the working
+// directory.
+std::string TextureFolder(const std::string& fileName) {
+  std::error_code ec;
+  const std::filesystem::path p(fileName);
+  const std::filesystem::path folder =
+      p.is_absolute() ? p.parent_path() : std::filesystem::current_path(ec) / p.parent_path();
+  std::string text = folder.lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The reader takes a file of any first chunk as an empty database; importing one is a
+// mistake worth naming (a material library, or not 3DS at all).
+void RequireModelFile(TFile3DS& reader, const std::string& name) {
+  const TDBType3DS kind = reader.DatabaseType();
+  if (kind == TDBType3DS::dbMeshFile || kind == TDBType3DS::dbProjectFile) return;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "0x%04X",
+                reader.Database().HasTree() ? unsigned(reader.Database().Chunk(0).Tag) : 0u);
+  throw EGLFile3DS("\"" + name + "\" is not a 3DS file of a model: its first chunk is " + tag +
+                   (kind == TDBType3DS::dbMaterialFile ? " (MLIBMAGIC, a material library)" : "") +
+                   ", where a model starts with 0x4D4D (M3DMAGIC) or 0xC23D (CMAGIC)");
+}
+
+// Empty morph targets per import, shared by its objects.
+constexpr int64_t cMorphTargetBudget = 65536;
+// Objects per import. The keyframer numbers its nodes with signed 16-bit IDs, so a scene the
+// format can animate has no more; the cap keeps a small file of empty objects from taking
+// hundreds of megabytes (each object costs a few kilobytes, with its library material).
+constexpr int64_t cMaxImportObjects = 32768;
+
 class TImport {
  public:
   TImport(TGL3DSVectorFile& file, TGLBaseMesh& owner, TFile3DS& reader)
@@ -356,18 +393,26 @@ class TImport {
   TFile3DS& FReader;
   int FMorphTargets = 0;
   bool FInvertNormals = false;
+  std::unordered_map<const TGLLibMaterial*, int> FLightmapIndex;
 };
 
 void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind,
                           TGLMaterialLibrary& library) {
-  try {
-    texture.Image().LoadFromFile(fileName);
-  } catch (const Exception& e) {
+  // Only a texture file that is missing or cannot be decoded may be ignored; any other
+  // error is a fault of the program and propagates.
+  auto failed = [&](const Exception& e) {
     if (FOwner.IgnoreMissingTextures()) return;
     throw EGLFile3DS(std::string("Loading ") + kind + " map texture failed: " + e.what() + " in " +
-                     std::string());
-    (void)library;
+                     TextureFolder(fileName));
+  };
+  try {
+    texture.Image().LoadFromFile(fileName);
+  } catch (const ETexture& e) {
+    failed(e);
+  } catch (const platform::EPictureError& e) {
+    failed(e);
   }
+  (void)library;
 }
 
 std::string TImport::LibMaterialName(const std::string& name) {
@@ -426,18 +471,25 @@ int TImport::LightmapIndex(const std::string& name, bool& found) {
   if (!mat) return -1;
   const std::string map = Trim(mat->IllumMap.Map.NameStr);
   if (map.empty()) return -1;
+  // The index of every library material, kept as materials are added, so that each group
+  // costs a lookup rather than a scan of the library.
+  const auto& all = lib->Materials();
+  if (FLightmapIndex.empty())
+    for (size_t i = 0; i < all.size(); ++i) FLightmapIndex.emplace(all[i].get(), int(i));
   TGLLibMaterial* lm = lib->GetLibMaterialByName(map);
   if (!lm) {
     lm = &lib->AddMaterial(map);
+    FLightmapIndex.emplace(lm, int(all.size()) - 1);
     TGLTexture& t = lm->Material().Texture();
     LoadTexture(t, map, "light", *lib);
     t.SetEnabled(true);
     t.SetTextureMode(tmModulate);
   }
   found = true;
-  const auto& all = lib->Materials();
+  if (const auto it = FLightmapIndex.find(lm); it != FLightmapIndex.end()) return it->second;
+  // Added behind the index's back: the lightmap library is also the material library.
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].get() == lm) return int(i);
+    if (all[i].get() == lm) return FLightmapIndex.emplace(lm, int(i)).first->second;
   return -1;
 }
 
@@ -612,10 +664,27 @@ void TImport::Run() {
   TKeyFramer& kf = FReader.KeyFramer();
   const TKFSets3DS& sets = kf.Settings();
   const int64_t targets = int64_t(sets.Seg.SegEnd) - int64_t(sets.Seg.SegBegin) + 1;
-  // A count from the file: more than a few thousand empty targets is not a model.
-  FMorphTargets = int(std::clamp<int64_t>(targets, 0, 1024));
-
   const int meshCount = objects.MeshCount();
+  // The targets stay empty (playback is off) but each costs an allocation. The segment comes
+  // from the file, so both the count per object and the total are capped; a model of up to
+  // cMorphTargetBudget / 31 objects keeps the default segment's 31 targets per object.
+  // The objects the import makes: one per mesh, per keyframer object node that names no mesh,
+  // per light and per camera.
+  int64_t objectCount = int64_t(meshCount) + objects.OmniLightCount() +
+                        objects.SpotLightCount() + objects.CameraCount();
+  {
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < meshCount; ++i) names.insert(objects.Mesh(i)->NameStr);
+    for (int i = 0; i < kf.MeshMotionCount(); ++i)
+      objectCount += names.insert(kf.MeshMotion(i)->NameStr).second ? 1 : 0;
+  }
+  if (objectCount > cMaxImportObjects)
+    throw EGLFile3DS("\"" + FFile.ResourceName() + "\" holds " + std::to_string(objectCount) +
+                     " objects (meshes, keyframer nodes, lights and cameras); a model may have " +
+                     std::to_string(cMaxImportObjects));
+  const int64_t share = objectCount > 0 ? cMorphTargetBudget / objectCount : cMorphTargetBudget;
+  FMorphTargets = int(std::clamp<int64_t>(targets, 0, std::min<int64_t>(1024, share)));
+
   for (int i = 0; i < meshCount; ++i) ImportMesh(*objects.Mesh(i), i);
 
   TGLMeshObjectList& list = FOwner.MeshObjects();
@@ -691,6 +760,7 @@ void TGL3DSVectorFile::LoadFromStream(std::istream& stream) {
 void TGL3DSVectorFile::LoadFromMemory(const void* data, size_t size) {
   TFile3DS reader;
   reader.LoadFromMemory(data, size, ResourceName());
+  RequireModelFile(reader, ResourceName());
   TImport(*this, *Owner(), reader).Run();
 }
 

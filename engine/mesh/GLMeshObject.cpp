@@ -1,9 +1,21 @@
 // Vertex data, triangle extraction and cached extents of mesh objects.
 #include "engine/mesh/GLMeshObject.h"
 
+#include <utility>
+
 #include "engine/mesh/GLMeshObjectList.h"
 
 namespace ukh {
+
+void TGLBaseMeshObject::SetName(const std::string& name) {
+  if (name == FName) return;
+  const std::string old = std::exchange(FName, name);
+  Renamed(old);
+}
+
+void TGLMeshObject::Renamed(const std::string& oldName) {
+  if (FOwner) FOwner->MeshRenamed(this, oldName);
+}
 
 void TGLBaseMeshObject::ContributeToBarycenter(TVector3f& sum, int& count) const {
   for (int i = 0; i < FVertices.Count(); ++i) AddVectorInPlace(sum, FVertices[i]);

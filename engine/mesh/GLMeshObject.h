@@ -25,7 +25,7 @@ class TGLBaseMeshObject : public TPersistent {
   ~TGLBaseMeshObject() override = default;
 
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& name) { FName = name; }
+  void SetName(const std::string& name);
   TGLAffineVectorList& Vertices() { return FVertices; }
   const TGLAffineVectorList& Vertices() const { return FVertices; }
   TGLAffineVectorList& Normals() { return FNormals; }
@@ -37,6 +37,9 @@ class TGLBaseMeshObject : public TPersistent {
   virtual void ContributeToBarycenter(TVector3f& sum, int& count) const;
   virtual void Clear();
   virtual void Translate(const TVector3f& delta);
+
+ protected:
+  virtual void Renamed(const std::string& oldName) { (void)oldName; }
 
  private:
   std::string FName;
@@ -91,6 +94,9 @@ class TGLMeshObject : public TGLBaseMeshObject {
   void DeclareArraysToOpenGL(TGLRenderContextInfo& rci, bool force = false);
   void DisableOpenGLArrays(TGLRenderContextInfo& rci);
   bool ArraysDeclared() const { return FArraysDeclared; }
+
+ protected:
+  void Renamed(const std::string& oldName) override;
 
  private:
   friend class TGLMeshObjectList;

@@ -5,22 +5,49 @@
 
 namespace ukh {
 
-TGLMeshObjectList::~TGLMeshObjectList() = default;
+TGLMeshObjectList::~TGLMeshObjectList() {
+  Clear();
+}
 
 void TGLMeshObjectList::Remove(TGLMeshObject* mo) {
   const auto it =
       std::find_if(FList.begin(), FList.end(), [mo](const auto& p) { return p.get() == mo; });
-  if (it != FList.end()) FList.erase(it);
+  if (it == FList.end()) return;
+  FList.erase(it);
+  FIndexed = false;
+  FByName.clear();
 }
 
 void TGLMeshObjectList::Clear() {
-  FList.clear();
+  // Last first: the scene objects an import hung under the mesh go in the reverse order of
+  // their adding, each from the end of the mesh's children.
+  while (!FList.empty()) FList.pop_back();
+  FIndexed = false;
+  FByName.clear();
 }
 
 TGLMeshObject* TGLMeshObjectList::FindMeshByName(const std::string& name) const {
-  for (const auto& mo : FList)
-    if (mo->Name() == name) return mo.get();
-  return nullptr;
+  if (!FIndexed) {
+    FByName.clear();
+    for (const auto& mo : FList) FByName.emplace(mo->Name(), mo.get());
+    FIndexed = true;
+  }
+  const auto it = FByName.find(name);
+  return it == FByName.end() ? nullptr : it->second;
+}
+
+void TGLMeshObjectList::MeshRenamed(TGLMeshObject* mo, const std::string& oldName) {
+  if (!FIndexed) return;
+  // The last object is the common case (named right after it is added) and stays cheap:
+  // every other holder of either name comes before it, so the index's answers stand.
+  if (FList.empty() || FList.back().get() != mo) {
+    FIndexed = false;
+    FByName.clear();
+    return;
+  }
+  if (const auto it = FByName.find(oldName); it != FByName.end() && it->second == mo)
+    FByName.erase(it);
+  FByName.emplace(mo->Name(), mo);
 }
 
 void TGLMeshObjectList::GetExtents(TVector3f& min, TVector3f& max) const {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/mesh/GLMeshObject.h"
@@ -26,6 +27,7 @@ class TGLMeshObjectList : public TPersistent {
     T* p = mo.get();
     p->FOwner = this;
     FList.push_back(std::move(mo));
+    if (FIndexed) FByName.emplace(p->Name(), p);
     return p;
   }
   // Destroys the mesh object and removes it from the list.
@@ -33,6 +35,8 @@ class TGLMeshObjectList : public TPersistent {
   void Clear();
   // The first mesh object named exactly `name`, or none.
   TGLMeshObject* FindMeshByName(const std::string& name) const;
+  // Called by a mesh object of this list whose name changed.
+  void MeshRenamed(TGLMeshObject* mo, const std::string& oldName);
   // Merges the extents of every mesh object, visible or not, starting from +-1e30.
   void GetExtents(TVector3f& min, TVector3f& max) const;
   void Translate(const TVector3f& delta);
@@ -49,6 +53,10 @@ class TGLMeshObjectList : public TPersistent {
  private:
   TGLBaseMesh* FOwner;
   std::vector<std::unique_ptr<TGLMeshObject>> FList;
+  // Name -> first mesh object of that name, built on the first lookup: an import looks up
+  // every object by name, which a scan would make quadratic.
+  mutable std::unordered_map<std::string, TGLMeshObject*> FByName;
+  mutable bool FIndexed = false;
 };
 
 }  // namespace ukh

@@ -49,6 +49,18 @@ TEST(MaterialLibrary, NamesStayUnique) {
   EXPECT_EQ(c.NameHashKey(), LibMaterialNameHash("Wall2"));
   a.SetName("Wall");  // its own name is not taken by anyone else
   EXPECT_EQ(a.Name(), "Wall");
+
+  // A name given up, by a rename or a deletion, is free again and the lookup forgets it.
+  b.SetName("Door");
+  EXPECT_EQ(lib.GetLibMaterialByName("Wall1"), nullptr);
+  EXPECT_EQ(lib.GetLibMaterialByName("Door"), &b);
+  EXPECT_EQ(lib.MakeUniqueName("Wall", nullptr), "Wall1");
+  TGLLibMaterial& d = lib.AddMaterial("Wall");
+  EXPECT_EQ(d.Name(), "Wall1");
+  EXPECT_EQ(lib.AddMaterial("Wall").Name(), "Wall3");
+  lib.DeleteMaterial(&c);
+  EXPECT_EQ(lib.GetLibMaterialByName("Wall2"), nullptr);
+  EXPECT_EQ(lib.AddMaterial("Wall").Name(), "Wall2");
 }
 
 TEST(MaterialLibrary, LinkByNameAndAnswerForTheLibraryMaterial) {

@@ -365,20 +365,26 @@ TEST(File3DSMaterial, ByNameIgnoresLetterCaseAndTakesTheFirst) {
 }
 
 TEST(File3DSMaterial, UnexpectedChildFailsOnlyThatMaterialWhenRead) {
-  TFile3DS f;
-  Load(f, MeshFile({Material("Good", {}), Material("Bad", {Chunk(MAT_SUPERSMP)})}));
-  ASSERT_EQ(f.Materials().Count(), 2);
-  EXPECT_NE(f.Materials().Material(0), nullptr);
-  try {
-    f.Materials().Material(1);
-    FAIL() << "no error";
-  } catch (const E3DSError& e) {
-    EXPECT_STREQ(e.what(),
-                 "An invalid Chunk structure was encountered while reading\rthe database. "
-                 "Usually caused by a corrupt database or file.");
+  // Leaves whose payload would not parse as children: only the map and mask chunks the
+  // format lists are containers, not every tag between them.
+  const Bytes notChildren = Cat({U16(0x1234), U32(1000)});
+  for (const uint16_t tag : {MAT_SUPERSMP, uint16_t(0xA33B), uint16_t(0xA33F), uint16_t(0xA34B)}) {
+    SCOPED_TRACE(tag);
+    TFile3DS f;
+    Load(f, MeshFile({Material("Good", {}), Material("Bad", {Chunk(tag, {notChildren})})}));
+    ASSERT_EQ(f.Materials().Count(), 2);
+    EXPECT_NE(f.Materials().Material(0), nullptr);
+    try {
+      f.Materials().Material(1);
+      FAIL() << "no error";
+    } catch (const E3DSError& e) {
+      EXPECT_STREQ(e.what(),
+                   "An invalid Chunk structure was encountered while reading\rthe database. "
+                   "Usually caused by a corrupt database or file.");
+    }
+    EXPECT_NE(f.Materials().MaterialByName("good"), nullptr);
+    EXPECT_THROW(f.Materials().MaterialByName("bad"), E3DSError);
   }
-  EXPECT_NE(f.Materials().MaterialByName("good"), nullptr);
-  EXPECT_THROW(f.Materials().MaterialByName("bad"), E3DSError);
 
   // A lookup reads the materials in order up to the match, as the import relies on: a broken
   // entry before the name, or anywhere when the name is missing, fails it.

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GL3DSVectorFile.h"
 #include "engine/mesh/GLFreeForm.h"
+#include "engine/mesh/GLMorphableMeshObject.h"
+#include "tests/mesh/Bombs3DS.h"
 #include "tests/mesh/Fixture3DS.h"
 
 namespace ukh {
@@ -347,33 +352,148 @@ TEST(Import3DS, MalformedContentEndsTheLoadAndLeavesTheFreeFormEmpty) {
   }
 }
 
-TEST(Import3DS, MissingTexturesFailUnlessIgnored) {
-  const Bytes file = MeshFile(
-      {Chunk(tag3ds::MAT_ENTRY, {Chunk(tag3ds::MAT_NAME, {Str("tex")}),
-                                 Chunk(tag3ds::MAT_TEXMAP, {Chunk(tag3ds::MAT_MAPNAME,
-                                                                  {Str("/nonexistent/no.bmp")})})}),
-       BoxObject("box", {MatGroup("tex", {0})})});
-  TGLMaterialLibrary lib;
+// Only a texture file that is missing or cannot be decoded may be ignored; the message names
+// the map, the file and the folder it was looked for in.
+TEST(Import3DS, TexturesThatCannotBeLoadedFailUnlessIgnored) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string garbage = "ukh-import-test-garbage.bmp";
+  std::ofstream(garbage, std::ios::binary) << "not a picture";
+  struct TextureCase {
+    const char* What;
+    uint16_t Map;
+    std::string File;
+    std::string Message;
+  };
+  const TextureCase cases[] = {
+      {"missing diffuse map", tag3ds::MAT_TEXMAP, "/nonexistent/no.bmp",
+       "Loading diffuse map texture failed: Could not open file: /nonexistent/no.bmp in "
+       "/nonexistent"},
+      {"undecodable opacity map", tag3ds::MAT_OPACMAP, garbage,
+       "Loading opacity map texture failed: "},
+      {"missing bump map", tag3ds::MAT_BUMPMAP, "sub/no.bmp",
+       "Loading bump map texture failed: Could not open file: sub/no.bmp in " + cwd + "/sub"},
+  };
+  for (const TextureCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const Bytes file = MeshFile(
+        {Chunk(tag3ds::MAT_ENTRY,
+               {Chunk(tag3ds::MAT_NAME, {Str("tex")}),
+                Chunk(c.Map, {Chunk(tag3ds::MAT_MAPNAME, {Str(c.File)})})}),
+         BoxObject("box", {MatGroup("tex", {0})})});
+    for (const bool ignore : {false, true}) {
+      TGLMaterialLibrary lib;
+      TGLFreeForm ff;
+      ff.SetMaterialLibrary(&lib);
+      ff.SetIgnoreMissingTextures(ignore);
+      try {
+        Load(ff, file);
+        EXPECT_TRUE(ignore) << "loaded";
+        EXPECT_EQ(ff.MeshObjects().Count(), 1);
+      } catch (const EGLFile3DS& e) {
+        EXPECT_FALSE(ignore) << e.what();
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind(c.Message, 0), 0u) << what;
+        EXPECT_NE(what.find(c.File), std::string::npos) << what;
+        if (c.File == garbage) {
+          EXPECT_EQ(what.substr(what.size() - cwd.size() - 4), " in " + cwd);
+        }
+        EXPECT_EQ(ff.MeshObjects().Count(), 0);
+      }
+      ff.SetMaterialLibrary(nullptr);
+    }
+  }
+  std::filesystem::remove(garbage);
+}
+
+// The empty morph targets a keyframer segment asks for are capped per object and in total,
+// so a small file cannot make a huge import; real models keep the segment's count.
+TEST(Import3DS, MorphTargetsAreBoundedPerObjectAndInTotal) {
+  struct BoundCase {
+    const char* What;
+    int Meshes, SegmentEnd, PerObject;
+  };
+  const BoundCase cases[] = {
+      {"no keyframer: the default segment", 3, -1, 31},
+      {"a long segment on a few meshes", 4, 1023, 1024},
+      {"a segment past the cap", 2, 100000, 1024},
+      {"2 000 meshes with a 0 to 1023 segment", 2000, 1023, 65536 / 2000},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const Bytes file = ManyEmptyMeshes(c.Meshes, c.SegmentEnd);
+    TGLFreeForm ff;
+    Load(ff, file);
+    ASSERT_EQ(ff.MeshObjects().Count(), c.Meshes);
+    long total = 0;
+    for (int i = 0; i < c.Meshes; ++i) {
+      const auto* mo = dynamic_cast<const TGLMorphableMeshObject*>(ff.MeshObjects()[i]);
+      ASSERT_NE(mo, nullptr);
+      EXPECT_EQ(mo->MorphTargets().Count(), c.PerObject);
+      total += mo->MorphTargets().Count();
+    }
+    EXPECT_LE(total, 65536);
+  }
+}
+
+// More objects than a model may have end the import before anything is built; the cap
+// itself still loads.
+TEST(Import3DS, AModelOfMoreObjectsThanTheCapIsRefused) {
   {
     TGLFreeForm ff;
-    ff.SetMaterialLibrary(&lib);
+    Load(ff, ManyEmptyMeshes(32768));
+    EXPECT_EQ(ff.MeshObjects().Count(), 32768);
+  }
+  TGLFreeForm ff;
+  try {
+    Load(ff, ManyEmptyMeshes(32769), "crowd.3ds");
+    ADD_FAILURE() << "loaded";
+  } catch (const EGLFile3DS& e) {
+    EXPECT_STREQ(e.what(),
+                 "\"crowd.3ds\" holds 32769 objects (meshes, keyframer nodes, lights and cameras); "
+                 "a model may have 32768");
+  }
+  EXPECT_EQ(ff.MeshObjects().Count(), 0);
+}
+
+// Every mesh without material groups gets a library material of its own, named by the
+// library's first free number; 4 000 of them stay distinct and in order.
+TEST(Import3DS, MeshesWithoutGroupsGetDistinctLibraryMaterials) {
+  const int meshes = 4000;
+  const Bytes file = ManyEmptyMeshes(meshes);
+  TGLMaterialLibrary lib;
+  TGLFreeForm ff;
+  ff.SetMaterialLibrary(&lib);
+  Load(ff, file);
+  ASSERT_EQ(ff.MeshObjects().Count(), meshes);
+  ASSERT_EQ(lib.Materials().size(), size_t(meshes));
+  for (int i = 0; i < meshes; ++i) {
+    const std::string expected = i == 0 ? "LibMaterial" : "LibMaterial" + std::to_string(i);
+    ASSERT_EQ(ff.MeshObjects()[i]->FaceGroups()[0]->MaterialName(), expected) << i;
+    ASSERT_EQ(lib.GetLibMaterialByName(expected), lib.Materials()[size_t(i)].get()) << i;
+  }
+  ff.SetMaterialLibrary(nullptr);
+}
+
+// A file the import cannot take as a model says so, naming the file and the chunk it found.
+TEST(Import3DS, AFileThatIsNotAModelIsNamedAsSuch) {
+  const std::pair<const char*, Bytes> cases[] = {
+      {"0x3DAA (MLIBMAGIC, a material library)",
+       Chunk(tag3ds::MLIBMAGIC, {Chunk(tag3ds::MAT_ENTRY, {Chunk(tag3ds::MAT_NAME, {Str("m")})})})},
+      {"0x4D42", Cat({Bytes{'B', 'M'}, U32(14), U32(0), U32(0)})},
+  };
+  for (const auto& [found, bytes] : cases) {
+    SCOPED_TRACE(found);
+    TGLFreeForm ff;
     try {
-      Load(ff, file);
+      Load(ff, bytes, "thing.3ds");
       ADD_FAILURE() << "loaded";
     } catch (const EGLFile3DS& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Loading diffuse map texture failed: ", 0), 0u)
-          << e.what();
+      EXPECT_EQ(std::string(e.what()),
+                std::string("\"thing.3ds\" is not a 3DS file of a model: its first chunk is ") +
+                    found + ", where a model starts with 0x4D4D (M3DMAGIC) or 0xC23D (CMAGIC)");
     }
     EXPECT_EQ(ff.MeshObjects().Count(), 0);
-    ff.SetMaterialLibrary(nullptr);
   }
-  TGLMaterialLibrary lib2;
-  TGLFreeForm ff;
-  ff.SetMaterialLibrary(&lib2);
-  ff.SetIgnoreMissingTextures(true);
-  Load(ff, file);
-  EXPECT_EQ(ff.MeshObjects().Count(), 1);
-  ff.SetMaterialLibrary(nullptr);
 }
 
 }  // namespace
