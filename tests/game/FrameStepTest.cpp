@@ -112,21 +112,48 @@ TEST(FrameStepTest, TwoBoxesInOneFrameAndTheCanister) {
   EXPECT_EQ(level.Object("Cylinder1")->Position().Y(), -5.0f);
 }
 
-TEST(FrameStepTest, WallContactStopsTheCarAndKeepsTheSpeed) {
-  TTestLevel level;
-  level.StartDriving();
-  level.PlaceCar(39.3f, 0);  // the car's half-width 0.5 reaches the wall's inner face 39.5
-  level.Step(0.02);
-  EXPECT_FALSE(level.F().Stoped);
-  EXPECT_EQ(level.F().Speed, 0.0);
-  EXPECT_EQ(level.F().Pause_Speed, 60.0);
-  // A crashed car cannot restart: "ПАУЗА" stores the zero speed, "СТАРТ" restores it.
-  level.F().Button2Click();
-  level.F().Button3Click();
-  level.PlaceCar(0, 0);
-  level.Hold(VK_UP);
-  level.Step(0.1);
-  EXPECT_EQ(level.F().Speed, 0.0);
+// Walls and houses are the first manager's clients: touching either stops the car for good.
+TEST(FrameStepTest, AWallOrAHouseStopsTheCarWhereItTouches) {
+  const struct {
+    const char* what;
+    float x, z;      // start, heading toward -Z
+    float contactZ;  // the car's centre when its front (1 unit ahead) first meets the obstacle
+  } cases[] = {
+      {"wall Cube4, inner face at Z = -39.5", 0, -36, -38.5f},
+      {"house Hous01, colliding as its origin (20, 15)", 20, 18, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestLevel level;
+    level.StartDriving();
+    level.PlaceCar(c.x, c.z);
+    for (int i = 0; i < 100 && level.F().Stoped; ++i) level.Step(0.02);
+    ASSERT_FALSE(level.F().Stoped) << "still driving at Z = " << level.F().Car->Position().Z();
+    // Stopped in the frame that reached the obstacle: within one 0.084-unit step of it.
+    const TVector4f stop = level.F().Car->Position().AsVector();
+    EXPECT_LE(stop.Z, c.contactZ + 1e-4f);
+    EXPECT_GT(stop.Z, c.contactZ - 0.085f);
+    EXPECT_EQ(level.F().Speed, 0.0);
+    EXPECT_EQ(level.F().Pause_Speed, 60.0) << "the speed before the contact";
+    EXPECT_TRUE(level.F().PauseButton().Visible()) << "the buttons stay as they were";
+    EXPECT_FALSE(level.F().StartButton().Visible());
+
+    level.Hold(VK_UP);
+    level.Step(0.02);
+    const std::string fuel = level.F().OilText().Caption();
+    level.Step(0.5);
+    EXPECT_EQ(level.F().SpeedText().Caption(), "0");
+    EXPECT_EQ(level.F().OilText().Caption(), fuel) << "no fuel burns while stopped";
+    EXPECT_EQ(level.F().BoxText().Caption(), "10");
+    EXPECT_EQ(level.F().Car->Position().AsVector(), stop);
+
+    // "ПАУЗА" stores the zero speed and "СТАРТ" restores it; the up arrow does nothing at 0.
+    level.F().Button2Click();
+    level.F().Button3Click();
+    level.Step(0.5);
+    EXPECT_EQ(level.F().Speed, 0.0);
+    EXPECT_EQ(level.F().Car->Position().AsVector(), stop);
+  }
 }
 
 TEST(FrameStepTest, TheLastBoxWinsEvenInTheFrameOfACrash) {
