@@ -138,6 +138,9 @@ TLevelDocument ParseLevelDocument(const std::string& text, const std::string& do
   } catch (const json::parse_error& e) {
     // nlohmann's text starts with its own prefix; the byte position is what helps.
     p.Fail("", "", "syntax error at byte " + std::to_string(e.byte));
+  } catch (const json::out_of_range&) {
+    // A number too large for a double, such as 1E400.
+    p.Fail("", "", "a number is out of range");
   }
   if (!root.is_object()) p.Fail("", "", "the document must be an object");
   if (!root.contains("document") || root["document"] != "Ukhabitsa level")

@@ -25,8 +25,10 @@ class EPictureError : public Exception {
       : Exception(fileName + ": " + problem) {}
 };
 
-// The largest picture the decoders accept, in pixels (256 MiB of RGBA).
-inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
+// The largest picture the decoders accept, in pixels: 4096 x 4096, 64 MiB of RGBA. A
+// compressed file of a few kilobytes can claim that much, so the bound is what keeps one
+// texture file from taking hundreds of megabytes.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 24;
 
 TRGBAImage LoadPicture(const std::string& fileName);
 // Decodes bytes already in memory; `fileName` names them in errors and picks the decoder.

@@ -77,6 +77,13 @@ TEST(LevelErrorsTest, BrokenDocumentsStopLoadingWithOneMessage) {
   } rows[] = {
       {"bad syntax", [] { return SmallLevel().dump().substr(0, 40); },
        "test.json: syntax error at byte 41"},
+      {"number beyond a double",
+       [] {
+         std::string d = SmallLevel().dump();
+         d.insert(1, "\"huge\": 1E400, ");
+         return d;
+       },
+       "test.json: a number is out of range"},
       {"not a level",
        [] {
          json d = SmallLevel();

@@ -91,6 +91,15 @@ TEST(PngReader, HugeDimensionsAreRefusedBeforeDecoding) {
     huge[at] = 0, huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;  // 100000
   }
   ExpectPictureError(huge, "huge.png");
+
+  // A well-formed file of a few kilobytes over the pixel bound is refused by its header.
+  const TBytes wide = EncodePng(4097, 4096, PNG_FORMAT_GRAY, TBytes(size_t(4097) * 4096, 0));
+  try {
+    DecodePng(wide.data(), wide.size(), "wide.png");
+    ADD_FAILURE() << "decoded";
+  } catch (const EPictureError& e) {
+    EXPECT_STREQ(e.what(), "wide.png: 4097 x 4096 pixels is too large");
+  }
 }
 
 class PictureFiles : public testing::Test {
