@@ -8,7 +8,9 @@
 #include <FL/Fl.H>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,16 +48,24 @@ struct TMeter {
   double LastTime = 0, DriveStart = 0;
   long DrawsAtDrive = 0, TicksAtDrive = 0;
   double MenuAt = -1;
+  double SteadyAfter = -1;     // a soak when >= 0
+  double SteadyRss = -1;       // MiB at SteadyAfter
+  double WorstDrift = 0;       // MiB, largest |rss - SteadyRss| since
 
   static void OnSample(void* self) { static_cast<TMeter*>(self)->SampleNow(); }
   void SampleNow() {
     const double t = Seconds(Start);
     game::TForm1& f = App->Form1();
     const long draws = View->DrawCount();
+    const double rss = ResidentMiB();
     std::printf("t=%6.1f s  frames/s=%6.1f  ticks/s=%7.0f  rss=%7.2f MiB  speed=%s  driving=%d\n",
                 t - DriveStart, double(draws - LastDraws) / (t - LastTime),
-                double(Ticks - LastTicks) / (t - LastTime), ResidentMiB(),
-                f.SpeedText().Caption().c_str(), f.Stoped ? 1 : 0);
+                double(Ticks - LastTicks) / (t - LastTime), rss, f.SpeedText().Caption().c_str(),
+                f.Stoped ? 1 : 0);
+    if (SteadyAfter >= 0 && t - DriveStart >= SteadyAfter) {
+      if (SteadyRss < 0) SteadyRss = rss;
+      WorstDrift = std::max(WorstDrift, std::fabs(rss - SteadyRss));
+    }
     std::fflush(stdout);
     LastDraws = draws;
     LastTicks = Ticks;
@@ -70,6 +80,14 @@ struct TMeter {
                   double(Ticks - TicksAtDrive) / span, ResidentMiB());
       std::fflush(stdout);
       std::system("xdotool keyup Right");
+      if (SteadyAfter >= 0) {
+        const bool steady = SteadyRss >= 0 && WorstDrift <= 1.0;
+        std::printf("soak: rss %.2f MiB after %.0f s, %.2f MiB at the end, largest drift %.2f MiB: "
+                    "%s\n",
+                    SteadyRss, SteadyAfter, rss, WorstDrift, steady ? "steady" : "NOT STEADY");
+        std::fflush(stdout);
+        std::_Exit(steady ? 0 : 1);
+      }
       std::_Exit(0);
     }
     Fl::repeat_timeout(Sample, &OnSample, this);
@@ -82,6 +100,7 @@ int main(int argc, char** argv) {
   TMeter meter;
   if (argc > 1) meter.Duration = std::atof(argv[1]);
   if (argc > 2) meter.Sample = std::atof(argv[2]);
+  if (argc > 3) meter.SteadyAfter = std::atof(argv[3]);
   platform::TXvfbServer server;
   platform::TFltkPlatform platform;
   platform::TCurrentPlatform current(platform);
@@ -115,5 +134,13 @@ int main(int argc, char** argv) {
       Fl::add_timeout(meter.Sample, &TMeter::OnSample, &meter);
     }
   };
-  return app.Run();
+  try {
+    return app.Run();
+  } catch (const std::exception& e) {
+    // A GL error found after a frame (dev build) ends up here, as does any other fault.
+    std::printf("stopped by an error: %s\n", e.what());
+    std::fflush(stdout);
+    std::system("xdotool keyup Right");
+    return 1;
+  }
 }
