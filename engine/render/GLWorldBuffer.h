@@ -79,7 +79,7 @@ using TGLBufferEvent = std::function<void(TGLWorldBuffer* sender)>;
 using TGLRenderInfoEvent = std::function<void(TGLWorldBuffer* sender, TGLRenderContextInfo& rci)>;
 using TGLContextFactoryFn = std::function<std::unique_ptr<TGLContext>()>;
 
-class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLSceneBuffer {
+class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
  public:
   static constexpr int32_t cRenderDPI = 96;
   static constexpr uint32_t cDefaultBackgroundColor = 0xFF00000Fu;  // the button-face colour

@@ -36,16 +36,16 @@ void TGLWorld::EndUpdate() {
 void TGLWorld::NotifyChange(TPersistent*) {
   if (IsUpdating() || FBuffers.empty()) return;
   // A buffer may unregister itself while told; walk a copy.
-  const std::vector<IGLSceneBuffer*> buffers = FBuffers;
-  for (IGLSceneBuffer* b : buffers) b->SceneChanged(this);
+  const std::vector<IGLWorldBufferClient*> buffers = FBuffers;
+  for (IGLWorldBufferClient* b : buffers) b->SceneChanged(this);
 }
 
-void TGLWorld::AddBuffer(IGLSceneBuffer* buffer) {
+void TGLWorld::AddBuffer(IGLWorldBufferClient* buffer) {
   if (!buffer || std::find(FBuffers.begin(), FBuffers.end(), buffer) != FBuffers.end()) return;
   FBuffers.push_back(buffer);
 }
 
-void TGLWorld::RemoveBuffer(IGLSceneBuffer* buffer) {
+void TGLWorld::RemoveBuffer(IGLWorldBufferClient* buffer) {
   FBuffers.erase(std::remove(FBuffers.begin(), FBuffers.end(), buffer), FBuffers.end());
   if (FCurrentBuffer == buffer) FCurrentBuffer = nullptr;
 }

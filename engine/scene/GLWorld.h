@@ -17,12 +17,12 @@ class TGLCamera;
 
 // What a viewer's render buffer offers the scene: it is told of every change. The render
 // layer implements it; the buffer unregisters itself before it dies.
-class IGLSceneBuffer {
+class IGLWorldBufferClient {
  public:
   virtual void SceneChanged(TPersistent* sender) = 0;
 
  protected:
-  ~IGLSceneBuffer() = default;
+  ~IGLWorldBufferClient() = default;
 };
 
 // The hidden root object; only a scene creates it.
@@ -43,8 +43,8 @@ class TGLWorld : public TGLUpdateAbleComponent {
 
   TGLCamera* CurrentGLCamera() const { return FCurrentGLCamera; }
   void SetCurrentGLCamera(TGLCamera* camera) { FCurrentGLCamera = camera; }
-  IGLSceneBuffer* CurrentBuffer() const { return FCurrentBuffer; }
-  void SetCurrentBuffer(IGLSceneBuffer* buffer) { FCurrentBuffer = buffer; }
+  IGLWorldBufferClient* CurrentBuffer() const { return FCurrentBuffer; }
+  void SetCurrentBuffer(IGLWorldBufferClient* buffer) { FCurrentBuffer = buffer; }
   double CurrentDeltaTime() const { return FCurrentDeltaTime; }
 
   void BeginUpdate() { ++FUpdateCount; }
@@ -54,9 +54,9 @@ class TGLWorld : public TGLUpdateAbleComponent {
   void NotifyChange(TPersistent* sender) override;
 
   // Adding a listed buffer does nothing.
-  void AddBuffer(IGLSceneBuffer* buffer);
-  void RemoveBuffer(IGLSceneBuffer* buffer);
-  const std::vector<IGLSceneBuffer*>& Buffers() const { return FBuffers; }
+  void AddBuffer(IGLWorldBufferClient* buffer);
+  void RemoveBuffer(IGLWorldBufferClient* buffer);
+  const std::vector<IGLWorldBufferClient*>& Buffers() const { return FBuffers; }
 
   // One progress walk: OnBeforeProgress, the tree's DoProgress, OnProgress.
   void Progress(double deltaTime, double newTime);
@@ -85,9 +85,9 @@ class TGLWorld : public TGLUpdateAbleComponent {
 
   std::unique_ptr<TGLWorldRootObject> FObjects;
   std::array<TGLLightSource*, cMaxLights> FLights{};
-  std::vector<IGLSceneBuffer*> FBuffers;
+  std::vector<IGLWorldBufferClient*> FBuffers;
   TGLCamera* FCurrentGLCamera = nullptr;
-  IGLSceneBuffer* FCurrentBuffer = nullptr;
+  IGLWorldBufferClient* FCurrentBuffer = nullptr;
   TGLObjectsSorting FObjectsSorting = TGLObjectsSorting::osRenderBlendedLast;
   TGLVisibilityCulling FVisibilityCulling = TGLVisibilityCulling::vcNone;
   int32_t FUpdateCount = 0;

@@ -38,7 +38,7 @@ TEST(LightSourceTest, AttenuatedAndSpotDirection) {
 
 TEST(LightSourceTest, SettersNotifyTheSceneOnlyOnChange) {
   TGLWorld scene;
-  struct TCounter : IGLSceneBuffer {
+  struct TCounter : IGLWorldBufferClient {
     int n = 0;
     void SceneChanged(TPersistent*) override { ++n; }
   } counter;

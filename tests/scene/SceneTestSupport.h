@@ -32,7 +32,7 @@ class TSizedObject : public TGLBaseSceneObject {
   TVector4f HalfExtents;
 };
 
-class TRecordingBuffer : public IGLSceneBuffer {
+class TRecordingBuffer : public IGLWorldBufferClient {
  public:
   std::vector<TPersistent*> Senders;
   void SceneChanged(TPersistent* sender) override { Senders.push_back(sender); }

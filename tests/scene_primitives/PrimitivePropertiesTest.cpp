@@ -20,7 +20,7 @@
 namespace ukh {
 namespace {
 
-class TRecordingBuffer : public IGLSceneBuffer {
+class TRecordingBuffer : public IGLWorldBufferClient {
  public:
   int Changes = 0;
   void SceneChanged(TPersistent*) override { ++Changes; }
