@@ -13,5 +13,8 @@ add_custom_command(
   COMMENT "Embedding the level document and its pictures"
   VERBATIM)
 target_sources(ukh_game PRIVATE ${UKH_LEVEL_SOURCE})
+# The embedded files are single string literals, longer than the 65536 characters the standard
+# asks compilers to support; GCC and clang both take them.
+set_source_files_properties(${UKH_LEVEL_SOURCE} PROPERTIES COMPILE_OPTIONS -Wno-overlength-strings)
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(ukh_game PUBLIC ukh_mesh PRIVATE nlohmann_json::nlohmann_json)

@@ -47,7 +47,7 @@ std::string ExponentForm(double value, int precision, const TFormatSettings& set
   }
   int exponent = std::atoi(e.c_str() + ePos + 1);
   std::string expText = std::to_string(std::abs(exponent));
-  if (expText.size() < 2) expText.insert(0, "0");
+  if (expText.size() < 2) expText = '0' + expText;
   size_t dot = mantissa.find('.');
   if (dot != std::string::npos) mantissa.replace(dot, 1, settings.DecimalSeparator);
   return mantissa + (exponent < 0 ? "E-" : "E+") + expText;

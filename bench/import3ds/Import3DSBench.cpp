@@ -7,8 +7,8 @@
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
 
-#include <assimp/Importer.hpp>
 #include <sys/resource.h>
+#include <assimp/Importer.hpp>
 
 #include <cstdlib>
 #include <sstream>

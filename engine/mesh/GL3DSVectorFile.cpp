@@ -665,13 +665,10 @@ void TImport::Run() {
   const TKFSets3DS& sets = kf.Settings();
   const int64_t targets = int64_t(sets.Seg.SegEnd) - int64_t(sets.Seg.SegBegin) + 1;
   const int meshCount = objects.MeshCount();
-  // The targets stay empty (playback is off) but each costs an allocation. The segment comes
-  // from the file, so both the count per object and the total are capped; a model of up to
-  // cMorphTargetBudget / 31 objects keeps the default segment's 31 targets per object.
   // The objects the import makes: one per mesh, per keyframer object node that names no mesh,
   // per light and per camera.
-  int64_t objectCount = int64_t(meshCount) + objects.OmniLightCount() +
-                        objects.SpotLightCount() + objects.CameraCount();
+  int64_t objectCount = int64_t(meshCount) + objects.OmniLightCount() + objects.SpotLightCount() +
+                        objects.CameraCount();
   {
     std::unordered_set<std::string> names;
     for (int i = 0; i < meshCount; ++i) names.insert(objects.Mesh(i)->NameStr);
@@ -682,6 +679,9 @@ void TImport::Run() {
     throw EGLFile3DS("\"" + FFile.ResourceName() + "\" holds " + std::to_string(objectCount) +
                      " objects (meshes, keyframer nodes, lights and cameras); a model may have " +
                      std::to_string(cMaxImportObjects));
+  // The targets stay empty (playback is off) but each costs an allocation. The segment comes
+  // from the file, so both the count per object and the total are capped; a model of up to
+  // cMorphTargetBudget / 31 objects keeps the default segment's 31 targets per object.
   const int64_t share = objectCount > 0 ? cMorphTargetBudget / objectCount : cMorphTargetBudget;
   FMorphTargets = int(std::clamp<int64_t>(targets, 0, std::min<int64_t>(1024, share)));
 

@@ -48,9 +48,9 @@ struct TMeter {
   double LastTime = 0, DriveStart = 0;
   long DrawsAtDrive = 0, TicksAtDrive = 0;
   double MenuAt = -1;
-  double SteadyAfter = -1;     // a soak when >= 0
-  double SteadyRss = -1;       // MiB at SteadyAfter
-  double WorstDrift = 0;       // MiB, largest |rss - SteadyRss| since
+  double SteadyAfter = -1;  // a soak when >= 0
+  double SteadyRss = -1;    // MiB at SteadyAfter
+  double WorstDrift = 0;    // MiB, largest |rss - SteadyRss| since
 
   static void OnSample(void* self) { static_cast<TMeter*>(self)->SampleNow(); }
   void SampleNow() {
@@ -82,9 +82,10 @@ struct TMeter {
       std::system("xdotool keyup Right");
       if (SteadyAfter >= 0) {
         const bool steady = SteadyRss >= 0 && WorstDrift <= 1.0;
-        std::printf("soak: rss %.2f MiB after %.0f s, %.2f MiB at the end, largest drift %.2f MiB: "
-                    "%s\n",
-                    SteadyRss, SteadyAfter, rss, WorstDrift, steady ? "steady" : "NOT STEADY");
+        std::printf(
+            "soak: rss %.2f MiB after %.0f s, %.2f MiB at the end, largest drift %.2f MiB: "
+            "%s\n",
+            SteadyRss, SteadyAfter, rss, WorstDrift, steady ? "steady" : "NOT STEADY");
         std::fflush(stdout);
         std::_Exit(steady ? 0 : 1);
       }

@@ -66,8 +66,7 @@ std::vector<TExpectedWindow> ExpectedWindows() {
   using K = TControlKind;
   const TFontSpec window{"MS Sans Serif", 11, cWindowText};
   const TFontSpec system{"System", 11, cWindowText};
-  const TFontSpec pause{"System", 11,
-                        platform::SystemColor(platform::COLOR_GRADIENTACTIVECAPTION)};
+  const TFontSpec pause{"System", 11, platform::SystemColor(platform::COLOR_GRADIENTACTIVECAPTION)};
   const TFontSpec readout{"Terminal", 24, Rgb(255, 255, 0)};
   const TFontSpec narrow{"Arial Narrow", 24, cWindowText};
   const std::nullopt_t face = std::nullopt;  // the window face shows through
@@ -121,7 +120,13 @@ std::vector<TExpectedWindow> ExpectedWindows() {
        TWindowFrame::wfDialog,
        false,
        {
-           {"StaticText1", K::ckStaticText, {72, 16, 134, 33}, "Вы выиграли !", narrow, 0, face,
+           {"StaticText1",
+            K::ckStaticText,
+            {72, 16, 134, 33},
+            "Вы выиграли !",
+            narrow,
+            0,
+            face,
             false},
            {"Button1", K::ckButton, {8, 64, 129, 33}, "OK", window, 1, face, false},
            {"Button2", K::ckButton, {144, 64, 129, 33}, "Cancel", window, 2, face, false},

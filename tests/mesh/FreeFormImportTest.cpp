@@ -376,9 +376,8 @@ TEST(Import3DS, TexturesThatCannotBeLoadedFailUnlessIgnored) {
   for (const TextureCase& c : cases) {
     SCOPED_TRACE(c.What);
     const Bytes file = MeshFile(
-        {Chunk(tag3ds::MAT_ENTRY,
-               {Chunk(tag3ds::MAT_NAME, {Str("tex")}),
-                Chunk(c.Map, {Chunk(tag3ds::MAT_MAPNAME, {Str(c.File)})})}),
+        {Chunk(tag3ds::MAT_ENTRY, {Chunk(tag3ds::MAT_NAME, {Str("tex")}),
+                                   Chunk(c.Map, {Chunk(tag3ds::MAT_MAPNAME, {Str(c.File)})})}),
          BoxObject("box", {MatGroup("tex", {0})})});
     for (const bool ignore : {false, true}) {
       TGLMaterialLibrary lib;

@@ -499,7 +499,9 @@ TEST_F(PrimitiveGL, AmalgamatedGroupDrawsInPlaceForEveryCameraAndProjection) {
     group.Render(FRci);
     EXPECT_EQ(gl::CallCount("glNewList"), 0u) << "the compiled list is reused";
     EXPECT_TRUE(PixelIs(v.X, 32, red));
-    if (v.X != 32 + 16) EXPECT_TRUE(PixelIs(32 + 16, 32, black)) << "nothing left where it was";
+    if (v.X != 32 + 16) {
+      EXPECT_TRUE(PixelIs(32 + 16, 32, black)) << "nothing left where it was";
+    }
   }
   group.DestroyHandles();
 }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.Win = &windows.CreateWindow(game::Form4Layout());
   auto form = std::make_unique<game::TForm1>(headless.Sound(), w);
   try {
-    const game::TLevelDocument doc =
-        game::ParseLevelDocument(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    const game::TLevelDocument doc = game::ParseLevelDocument(
+        std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
     game::LoadLevel(*form, doc, game::EmbeddedLevelFiles(), windows, &headless);
   } catch (const game::ELevelError&) {
     if (form->GLWorld1 != nullptr) std::abort();
