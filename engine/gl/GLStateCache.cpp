@@ -129,6 +129,7 @@ TGLStateCache::TGLStateCache() {
   FValues.Lights[0].Diffuse = {1, 1, 1, 1};
   FValues.Lights[0].Specular = {1, 1, 1, 1};
   FValues.ColorWriteMask.fill(0xF);
+  FValues.TextureEnvMode.fill(GL_MODULATE);
   FAttribStack.reserve(8);
 }
 
@@ -257,7 +258,16 @@ void TGLStateCache::RestoreGroups(const TValues& s, TGLStateTypes types) {
     v.StencilMask = s.StencilMask;
   }
   if (types & Bit(sttHint)) v.PerspectiveHint = s.PerspectiveHint;
+  if (types & Bit(sttFog)) {
+    v.FogMode = s.FogMode;
+    v.FogColor = s.FogColor;
+    v.FogStart = s.FogStart;
+    v.FogEnd = s.FogEnd;
+    v.FogDensity = s.FogDensity;
+  }
   if (types & Bit(sttTexture)) {
+    v.TextureEnvMode = s.TextureEnvMode;
+    v.TextureEnvColor = s.TextureEnvColor;
     v.ActiveTexture = s.ActiveTexture;
     std::copy(&s.TextureBinding[0][0],
               &s.TextureBinding[0][0] + std::size(s.TextureBinding) * cGLTextureTargetCount,
@@ -511,6 +521,26 @@ void TGLStateCache::SetLineWidth(float width) {
   if (Changes(FValues.LineWidth, width, Bit(sttLine))) gl::LineWidth(width);
 }
 
+void TGLStateCache::SetFogMode(GLenum mode) {
+  if (Changes(FValues.FogMode, mode, Bit(sttFog))) gl::Fogi(GL_FOG_MODE, GLint(mode));
+}
+
+void TGLStateCache::SetFogColor(const TVector4f& color) {
+  if (Changes(FValues.FogColor, color, Bit(sttFog))) gl::Fogfv(GL_FOG_COLOR, &color.X);
+}
+
+void TGLStateCache::SetFogStart(float start) {
+  if (Changes(FValues.FogStart, start, Bit(sttFog))) gl::Fogf(GL_FOG_START, start);
+}
+
+void TGLStateCache::SetFogEnd(float end) {
+  if (Changes(FValues.FogEnd, end, Bit(sttFog))) gl::Fogf(GL_FOG_END, end);
+}
+
+void TGLStateCache::SetFogDensity(float density) {
+  if (Changes(FValues.FogDensity, density, Bit(sttFog))) gl::Fogf(GL_FOG_DENSITY, density);
+}
+
 void TGLStateCache::SetPointSize(float size) {
   if (Changes(FValues.PointSize, size, Bit(sttPoint))) gl::PointSize(size);
 }
@@ -689,6 +719,16 @@ void TGLStateCache::SetActiveTexture(int unit) {
   CheckUnit(unit);
   if (Changes(FValues.ActiveTexture, unit, Bit(sttTexture)))
     gl::ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+}
+
+void TGLStateCache::SetTextureEnvMode(GLenum mode) {
+  if (Changes(FValues.TextureEnvMode[size_t(FValues.ActiveTexture)], mode, Bit(sttTexture)))
+    gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(mode));
+}
+
+void TGLStateCache::SetTextureEnvColor(const TVector4f& color) {
+  if (Changes(FValues.TextureEnvColor[size_t(FValues.ActiveTexture)], color, Bit(sttTexture)))
+    gl::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &color.X);
 }
 
 void TGLStateCache::SetTextureBinding(int unit, TGLTextureTarget target, GLuint handle) {

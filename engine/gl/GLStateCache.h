@@ -225,6 +225,13 @@ class TGLStateCache {
   void SetPolygonMode(TGLPolygonMode mode);  // both faces
   TGLPolygonMode PolygonMode(TGLCullFaceMode face) const { return FValues.PolygonMode[face]; }
   void SetLineWidth(float width);
+  // Fog parameters (the fog group; enabling fog is stFog).
+  void SetFogMode(GLenum mode);
+  void SetFogColor(const TVector4f& color);
+  void SetFogStart(float start);
+  void SetFogEnd(float end);
+  void SetFogDensity(float density);
+  GLenum FogMode() const { return FValues.FogMode; }
   void SetPointSize(float size);
   void SetLineStipple(int32_t factor, uint16_t pattern);
   void SetPolygonOffset(float factor, float units);
@@ -294,6 +301,10 @@ class TGLStateCache {
   void SetTextureMatrixIsIdentity(int unit, bool identity) {
     FTextureMatrixIsIdentity[unit] = identity;
   }
+  // The active unit's texture environment: GL_TEXTURE_ENV_MODE and GL_TEXTURE_ENV_COLOR.
+  void SetTextureEnvMode(GLenum mode);
+  void SetTextureEnvColor(const TVector4f& color);
+  GLenum TextureEnvMode() const { return FValues.TextureEnvMode[FValues.ActiveTexture]; }
   // Loads identity into every texture matrix of units 3..0 not known to be identity.
   void ResetAllGLTextureMatrix();
   // Texture-coordinate generation on the active unit (GL_TEXTURE_GEN_S to GL_TEXTURE_GEN_Q).
@@ -351,6 +362,11 @@ class TGLStateCache {
     int ActiveTexture = 0;
     GLuint TextureBinding[cMaxTextureUnits][cGLTextureTargetCount] = {};
     uint16_t TextureEnabled[cMaxTextureUnits] = {};  // bit per TGLTextureTarget
+    std::array<GLenum, cMaxTextureUnits> TextureEnvMode;  // GL_MODULATE at start
+    std::array<TVector4f, cMaxTextureUnits> TextureEnvColor{};
+    GLenum FogMode = GL_EXP;
+    TVector4f FogColor{0, 0, 0, 0};
+    float FogStart = 0, FogEnd = 1, FogDensity = 1;
   };
 
   // True if GL must be called: outside a list, when the value differs (and it is stored);

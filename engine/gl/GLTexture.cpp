@@ -578,8 +578,8 @@ void TGLTexture::Apply(TGLRenderContextInfo& rci) {
     if (gl::CurrentFeatures().ARB_multitexture) s.SetActiveTexture(0);
     s.SetTextureBinding(0, target, name);
     s.SetActiveTextureEnabled(target, true);
-    gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, cTextureModes[FTextureMode]);
-    gl::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, FEnvColor->AsAddress());
+    s.SetTextureEnvMode(GLenum(cTextureModes[FTextureMode]));
+    s.SetTextureEnvColor(FEnvColor->Color());
     ApplyMappingMode(s);
   }
   // Texture coordinates reach unit 0: the geometry's immediate-mode and array calls address

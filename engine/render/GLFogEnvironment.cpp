@@ -2,18 +2,19 @@
 #include "engine/render/GLFogEnvironment.h"
 
 #include "engine/gl/GLApi.h"
+#include "engine/gl/GLStateCache.h"
 
 namespace ukh {
 
-void TGLFogEnvironment::ApplyFog() const {
-  static constexpr GLint cModes[] = {GL_LINEAR, GL_EXP, GL_EXP2};
-  gl::Fogi(GL_FOG_MODE, cModes[int(FFogMode)]);
-  gl::Fogfv(GL_FOG_COLOR, &FFogColor.X);
+void TGLFogEnvironment::ApplyFog(TGLStateCache& states) const {
+  static constexpr GLenum cModes[] = {GL_LINEAR, GL_EXP, GL_EXP2};
+  states.SetFogMode(cModes[int(FFogMode)]);
+  states.SetFogColor(FFogColor);
   if (FFogMode == TFogMode::fmLinear) {
-    gl::Fogf(GL_FOG_START, FFogStart);
-    gl::Fogf(GL_FOG_END, FFogEnd);
+    states.SetFogStart(FFogStart);
+    states.SetFogEnd(FFogEnd);
   } else {
-    gl::Fogf(GL_FOG_DENSITY, FDensity);
+    states.SetFogDensity(FDensity);
   }
 }
 

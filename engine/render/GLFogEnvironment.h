@@ -6,6 +6,8 @@
 
 namespace ukh {
 
+class TGLStateCache;
+
 enum class TFogMode : uint8_t { fmLinear, fmExp, fmExp2 };
 
 class TGLFogEnvironment : public TGLUpdateAbleObject {
@@ -24,7 +26,7 @@ class TGLFogEnvironment : public TGLUpdateAbleObject {
   void SetFogMode(TFogMode v) { SetNotifying(FFogMode, v); }
 
   // Sends the parameters to the current GL context.
-  void ApplyFog() const;
+  void ApplyFog(TGLStateCache& states) const;
 
  private:
   TVector4f FFogColor{0, 0, 0, 1};

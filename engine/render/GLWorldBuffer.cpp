@@ -383,7 +383,7 @@ void TGLWorldBuffer::RenderFromCamera(const TVector4i& viewport, int32_t dpi,
     scene->SetupLights(states.MaxLights());
     if (FFogEnable) {
       states.Enable(stFog);
-      FFogEnvironment->ApplyFog();
+      FFogEnvironment->ApplyFog(states);
     } else {
       states.Disable(stFog);
     }

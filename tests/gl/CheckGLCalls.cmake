@@ -2,7 +2,7 @@
 # anywhere but engine/gl/GLApi), or sets cached GL state around the state cache (a gl::
 # state setter anywhere but engine/gl/GLStateCache.cpp). Run with -DROOT=<source dir>.
 file(GLOB_RECURSE sources ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp)
-set(state_setters "Enable|Disable|BindTexture|Materialfv|Materialf|Materiali|DepthMask|DepthFunc|BlendFunc|BlendFuncSeparate|AlphaFunc|CullFace|FrontFace|PolygonMode|ColorMask|ColorMaski|ActiveTexture|LightModelfv|LightModeli|Lightfv|Lightf|ShadeModel|Hint|ColorMaterial|DepthRange|LineWidth|PointSize|LineStipple|StencilFunc|LogicOp|PolygonOffset|Viewport|ClearColor|PixelStorei|PushAttrib|PopAttrib|NewList|EndList|CallList")
+set(state_setters "Enable|Disable|BindTexture|Materialfv|Materialf|Materiali|DepthMask|DepthFunc|BlendFunc|BlendFuncSeparate|AlphaFunc|CullFace|FrontFace|PolygonMode|ColorMask|ColorMaski|ActiveTexture|LightModelfv|LightModeli|Lightfv|Lightf|ShadeModel|Hint|ColorMaterial|DepthRange|LineWidth|PointSize|LineStipple|StencilFunc|LogicOp|PolygonOffset|Viewport|ClearColor|PixelStorei|PushAttrib|PopAttrib|NewList|EndList|CallList|TexEnvi|TexEnvf|TexEnvfv|TexEnviv|Fogi|Fogf|Fogfv|Fogiv")
 set(failures "")
 foreach(path ${sources})
   file(RELATIVE_PATH rel ${ROOT} ${path})

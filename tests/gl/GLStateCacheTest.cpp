@@ -93,6 +93,15 @@ const TSetterCase cSetters[] = {
      [](TGLStateCache& c, int v) { c.SetUnpackRowLength(16 + v); }},
     {"CubeMapBinding", "glBindTexture",
      [](TGLStateCache& c, int v) { c.SetTextureBinding(1, ttTextureCube, GLuint(7 + v)); }},
+    {"TextureEnvMode", "glTexEnvi",
+     [](TGLStateCache& c, int v) { c.SetTextureEnvMode(v ? GL_REPLACE : GL_DECAL); }},
+    {"TextureEnvColor", "glTexEnvfv",
+     [](TGLStateCache& c, int v) { c.SetTextureEnvColor({1, float(v), 0, 1}); }},
+    {"FogMode", "glFogi", [](TGLStateCache& c, int v) { c.SetFogMode(v ? GL_LINEAR : GL_EXP2); }},
+    {"FogColor", "glFogfv", [](TGLStateCache& c, int v) { c.SetFogColor({0.5f, float(v), 0, 1}); }},
+    {"FogStart", "glFogf", [](TGLStateCache& c, int v) { c.SetFogStart(2.0f + v); }},
+    {"FogEnd", "glFogf", [](TGLStateCache& c, int v) { c.SetFogEnd(20.0f + v); }},
+    {"FogDensity", "glFogf", [](TGLStateCache& c, int v) { c.SetFogDensity(0.5f + v); }},
 };
 
 TEST_F(StateCache, ValueAlreadyHeldCostsNoGLCall) {
@@ -127,6 +136,10 @@ TEST_F(StateCache, DefaultsMirrorGLsInitialState) {
   EXPECT_EQ(GetInt(GL_UNPACK_SKIP_ROWS), c.UnpackSkipRows());
   EXPECT_EQ(GetInt(GL_UNPACK_SKIP_PIXELS), c.UnpackSkipPixels());
   EXPECT_EQ(GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0 + c.ActiveTexture());
+  GLint envMode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+  EXPECT_EQ(envMode, GLint(c.TextureEnvMode()));
+  EXPECT_EQ(GetInt(GL_FOG_MODE), GLint(c.FogMode()));
   for (GLenum face : {GL_FRONT, GL_BACK}) {
     const TGLCullFaceMode f = face == GL_FRONT ? cmFront : cmBack;
     EXPECT_EQ(GetMaterial(face, GL_EMISSION), c.MaterialColor(f, mcEmission));
@@ -270,6 +283,20 @@ TEST_F(StateCache, PopAttribRestoresTheMirror) {
   gl::ResetCallCounts();
   c.SetDepthFunc(cfGreater);  // the mirror knows GL went back, so this is sent again
   EXPECT_EQ(gl::CallCount("glDepthFunc"), 1u);
+
+  // Fog and the texture environment belong to the fog and texture groups.
+  c.PushAttrib(StateTypeBit(sttFog) | StateTypeBit(sttTexture));
+  c.SetFogMode(GL_LINEAR);
+  c.SetTextureEnvMode(GL_REPLACE);
+  c.PopAttrib();
+  EXPECT_EQ(c.FogMode(), GLenum(GL_EXP));
+  EXPECT_EQ(c.TextureEnvMode(), GLenum(GL_MODULATE));
+  EXPECT_EQ(GetInt(GL_FOG_MODE), GL_EXP);
+  gl::ResetCallCounts();
+  c.SetFogMode(GL_LINEAR);
+  c.SetTextureEnvMode(GL_REPLACE);
+  EXPECT_EQ(gl::CallCount("glFogi"), 1u);
+  EXPECT_EQ(gl::CallCount("glTexEnvi"), 1u);
 }
 
 TEST_F(StateCache, AlphaChannelGoesToDiffuseOrCurrentColour) {

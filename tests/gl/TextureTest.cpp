@@ -318,13 +318,14 @@ TEST_F(TexturePixels, ConvertedAndSentOncePerChangeNotPerFrame) {
   EXPECT_FALSE(image.HasBitmap32());
   EXPECT_TRUE(image.Picture().HasGraphic());
 
-  // The second frame costs the environment and no upload, binding or parameter.
+  // The second frame costs no upload, binding, parameter or environment: all are held.
   gl::ResetCallCounts();
   Frame(m);
   EXPECT_EQ(gl::CallCount("glTexImage2D"), 0u);
   EXPECT_EQ(gl::CallCount("glBindTexture"), 0u);
   EXPECT_EQ(gl::CallCount("glTexParameteri"), 0u);
-  EXPECT_EQ(gl::CallCount("glTexEnvi"), 1u);
+  EXPECT_EQ(gl::CallCount("glTexEnvi"), 0u);
+  EXPECT_EQ(gl::CallCount("glTexEnvfv"), 0u);
 
   // A sampling change resends the parameters only; a new picture resends the pixels.
   t.SetMagFilter(maNearest);
