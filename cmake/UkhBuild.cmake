@@ -10,8 +10,8 @@ if(UKH_SANITIZE)
 endif()
 
 # ukh_library(<target> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
-# One library per source folder; sources are listed explicitly. The repository root is the
-# include root, so includes read "engine/math/Vector.h".
+# One library per source folder, its sources listed or globbed by the folder's CMakeLists. The
+# repository root is the include root, so includes read "engine/math/Vector.h".
 function(ukh_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
