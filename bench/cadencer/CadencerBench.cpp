@@ -15,7 +15,7 @@
 
 #include "engine/scene/GLWorld.h"
 #include "engine/sim/GLCadencer.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "platform/fltk/FltkPlatform.h"
 #include "platform/xvfb/XvfbServer.h"
 

@@ -8,8 +8,8 @@
 #include "game/Form1.h"
 #include "game/LevelLoader.h"
 #include "game/WindowLayouts.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/HeadlessWindows.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindows.h"
 
 namespace ukh::bench {
 

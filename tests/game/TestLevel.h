@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "game/Form1.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/HeadlessWindows.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindows.h"
 
 namespace ukh::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/Application.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/HeadlessWindows.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindows.h"
 #include "platform/SysColors.h"
 
 namespace ukh {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "platform/SysColors.h"
 
 namespace ukh::platform {

@@ -10,7 +10,7 @@
 #include "engine/base/Exception.h"
 #include "engine/scene/GLWorld.h"
 #include "engine/sim/GLCadencer.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace ukh {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sim/GLKeyboard.h"
-#include "platform/HeadlessPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace ukh {
 namespace {

@@ -11,8 +11,8 @@
 #include "game/LevelDocument.h"
 #include "game/LevelLoader.h"
 #include "game/WindowLayouts.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/HeadlessWindows.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ukh;

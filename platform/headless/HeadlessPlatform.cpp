@@ -1,5 +1,5 @@
 // The headless platform's scripted clock, in-process message queue, keys and recorders.
-#include "platform/HeadlessPlatform.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 #include <cmath>
 

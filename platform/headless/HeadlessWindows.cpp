@@ -1,5 +1,5 @@
 // Recording windows and controls for tests.
-#include "platform/HeadlessWindows.h"
+#include "platform/headless/HeadlessWindows.h"
 
 #include "engine/base/Exception.h"
 
