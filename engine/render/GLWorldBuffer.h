@@ -77,7 +77,6 @@ enum class TGLContextLayer : uint8_t {
 class TGLWorldBuffer;
 using TGLBufferEvent = std::function<void(TGLWorldBuffer* sender)>;
 using TGLRenderInfoEvent = std::function<void(TGLWorldBuffer* sender, TGLRenderContextInfo& rci)>;
-using TGLContextFactoryFn = std::function<std::unique_ptr<TGLContext>()>;
 
 class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
  public:
@@ -97,7 +96,7 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   bool RCInstantiated() const { return FRenderingContext != nullptr; }
   TGLContext* RenderingContext() const { return FRenderingContext.get(); }
   // Where contexts come from; the context manager's factory when not set.
-  void SetContextFactory(TGLContextFactoryFn factory) { FContextFactory = std::move(factory); }
+  void SetContextFactory(TGLContextFactory factory) { FContextFactory = std::move(factory); }
 
   // ---- frame ---------------------------------------------------------------------------
   // Stores the viewport with width and height at least 1 and sends it to GL.
@@ -199,7 +198,7 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
 
   bool FRendering = false;
   std::unique_ptr<TGLContext> FRenderingContext;
-  TGLContextFactoryFn FContextFactory;
+  TGLContextFactory FContextFactory;
   std::vector<TGLBaseSceneObject*> FAfterRenderEffects;
   std::vector<TMatrix4f> FViewMatrixStack, FProjectionMatrixStack;
   TMatrix4f FBaseProjectionMatrix = IdentityHmgMatrix;
