@@ -385,8 +385,7 @@ class TImport {
   }
   std::string LibMaterialName(const std::string& name);
   int LightmapIndex(const std::string& name, bool& found);
-  void LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind,
-                   TGLMaterialLibrary& library);
+  void LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind);
 
   TGL3DSVectorFile& FFile;
   TGLBaseMesh& FOwner;
@@ -396,8 +395,7 @@ class TImport {
   std::unordered_map<const TGLLibMaterial*, int> FLightmapIndex;
 };
 
-void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind,
-                          TGLMaterialLibrary& library) {
+void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind) {
   // Only a texture file that is missing or cannot be decoded may be ignored; any other
   // error is a fault of the program and propagates.
   auto failed = [&](const Exception& e) {
@@ -412,7 +410,6 @@ void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, cons
   } catch (const platform::EPictureError& e) {
     failed(e);
   }
-  (void)library;
 }
 
 std::string TImport::LibMaterialName(const std::string& name) {
@@ -436,7 +433,7 @@ std::string TImport::LibMaterialName(const std::string& name) {
   const std::string tex = Trim(mat->Texture.Map.NameStr);
   if (!tex.empty()) {
     TGLTexture& t = lm.Material().Texture();
-    LoadTexture(t, tex, "diffuse", *lib);
+    LoadTexture(t, tex, "diffuse");
     t.SetEnabled(true);
     t.SetTextureMode(tmModulate);
   }
@@ -444,7 +441,7 @@ std::string TImport::LibMaterialName(const std::string& name) {
   if (!opa.empty()) {
     TGLLibMaterial& om = lib->AddMaterial(opa);
     TGLTexture& t = om.Material().Texture();
-    LoadTexture(t, opa, "opacity", *lib);
+    LoadTexture(t, opa, "opacity");
     t.SetEnabled(true);
     t.SetImageAlpha(tiaAlphaFromIntensity);
     t.SetTextureMode(tmModulate);
@@ -455,7 +452,7 @@ std::string TImport::LibMaterialName(const std::string& name) {
   if (!bump.empty()) {
     TGLLibMaterial& bm = lib->AddMaterial(bump);
     TGLTexture& t = bm.Material().Texture();
-    LoadTexture(t, bump, "bump", *lib);
+    LoadTexture(t, bump, "bump");
     t.SetEnabled(true);
     t.SetImageAlpha(tiaAlphaFromIntensity);
     t.SetTextureMode(tmModulate);
@@ -481,7 +478,7 @@ int TImport::LightmapIndex(const std::string& name, bool& found) {
     lm = &lib->AddMaterial(map);
     FLightmapIndex.emplace(lm, int(all.size()) - 1);
     TGLTexture& t = lm->Material().Texture();
-    LoadTexture(t, map, "light", *lib);
+    LoadTexture(t, map, "light");
     t.SetEnabled(true);
     t.SetTextureMode(tmModulate);
   }

@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
         if (e.is_regular_file()) inputs.push_back(e.path());
     } else if (fs::is_regular_file(arg)) {
       inputs.push_back(arg);
-    } else if (!fs::exists(arg)) {
-      continue;  // a target without regression inputs yet
-    }
+    }  // else nothing there yet: a target without regression inputs
   }
   std::sort(inputs.begin(), inputs.end());
   for (const fs::path& p : inputs) {
