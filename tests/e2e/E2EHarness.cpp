@@ -149,14 +149,29 @@ std::string TGameProcess::ReadText(const std::string& name, TRect r) {
                            std::to_string(r.H) + "+" + std::to_string(r.X) + "+" +
                            std::to_string(r.Y) + " +repage -resize 300% PNG24:'" + file + "'";
   if (std::system(shot.c_str()) != 0) throw Exception("import failed: " + shot);
-  const std::string ocr = "tesseract '" + file + "' - 2>/dev/null";
+  // One block of text: the default page analysis splits a short notice into columns and
+  // may read a line twice or drop its first letter.
+  const std::string ocr = "tesseract '" + file + "' - --psm 6 2>/dev/null";
   FILE* pipe = popen(ocr.c_str(), "r");
   if (!pipe) throw Exception("cannot run: " + ocr);
   std::string text;
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   if (pclose(pipe) != 0) throw Exception("tesseract failed: " + ocr);
-  return text;
+  // Curly quotes read for straight ones, and line breaks where the text wrapped, are not what
+  // a test means to check.
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\u201c") == 0 || text.compare(i, 3, "\u201d") == 0) {
+      plain += '"';
+      i += 2;
+    } else if (text[i] == '\n') {
+      plain += ' ';
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
 }
 
 void TGameProcess::Xdotool(const std::string& arguments) {

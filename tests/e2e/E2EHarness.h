@@ -81,7 +81,8 @@ class TGameProcess {
     while (!ready(shot) && std::chrono::steady_clock::now() < end) shot = Shot(name);
     return shot;
   }
-  // The text on the screen in `r`, as OCR (tesseract) reads it from a screenshot of it.
+  // The text on the screen in `r`, as OCR (tesseract) reads it from a screenshot of it, as
+  // one block with its lines joined by spaces and curly quotes made straight.
   std::string ReadText(const std::string& name, TRect r);
   void Click(int x, int y);
   void KeyDown(const std::string& key);

@@ -96,7 +96,7 @@ class GameE2E : public ::testing::Test {
     if (Server) std::system("xdotool keyup Up >/dev/null 2>&1");
     const std::string folder = Game->Artefacts();
     Game.reset();
-    if (HasFailure()) {
+    if (HasFailure() || std::getenv("UKH_E2E_KEEP")) {
       std::printf("screenshots of the failed run: %s\n", folder.c_str());
     } else {
       std::filesystem::remove_all(folder);
@@ -280,7 +280,8 @@ TEST_F(GameE2E, AMissingModelIsReportedOnTopNamingTheFileAndTheFolders) {
 
   // What the player reads in the box names the file (the rest, with its long paths, is checked
   // letter by letter on standard error, where the same text goes).
-  const std::string read = Game->ReadText("notice-text", r);
+  // The text only: the icon to its left and the button row below it confuse the OCR's layout.
+  const std::string read = Game->ReadText("notice-text", {r.X + 60, r.Y, r.W - 60, r.H - 40});
   EXPECT_NE(read.find("Cannot open file \"Car_02.3ds\""), std::string::npos) << read;
   EXPECT_NE(read.find("working"), std::string::npos) << read;
 

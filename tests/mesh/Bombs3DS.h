@@ -15,8 +15,9 @@ namespace ukh::test3ds {
 inline Bytes ManyEmptyMeshes(int meshes, int segmentEnd = -1) {
   Bytes objects;
   for (int i = 0; i < meshes; ++i) {
-    const Bytes object =
-        Chunk(tag3ds::NAMED_OBJECT, {Str("m" + std::to_string(i)), Chunk(tag3ds::N_TRI_OBJECT)});
+    std::string name = "m";  // not "m" + ...: GCC 12 at -O3 warns falsely (-Wrestrict)
+    name += std::to_string(i);
+    const Bytes object = Chunk(tag3ds::NAMED_OBJECT, {Str(name), Chunk(tag3ds::N_TRI_OBJECT)});
     objects.insert(objects.end(), object.begin(), object.end());
   }
   const Bytes keyframer =
