@@ -198,6 +198,15 @@ struct TSignalCase {
 
 class GameSignalE2E : public GameE2E, public ::testing::WithParamInterface<TSignalCase> {};
 
+// Under AddressSanitizer the leak check scans the heap after the program has done its own
+// ending (about 1 s here, more on a loaded machine): the checker's time, not the game's, which
+// the other builds hold to the 2 s.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double cLeakScan = 3;
+#else
+constexpr double cLeakScan = 0;
+#endif
+
 TEST_P(GameSignalE2E, EndsTheGameWithinTwoSeconds) {
   Start();
   ASSERT_TRUE(Game->WaitForWindows({cMenu}, 20)) << "the menu did not come up alone";
@@ -209,7 +218,7 @@ TEST_P(GameSignalE2E, EndsTheGameWithinTwoSeconds) {
   }
   const auto sent = std::chrono::steady_clock::now();
   Game->Signal(GetParam().Signal);
-  const int status = Game->WaitForExit(2);
+  const int status = Game->WaitForExit(2 + cLeakScan);
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
   std::printf("ended %.3f s after the signal\n", took);
