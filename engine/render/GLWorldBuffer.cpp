@@ -318,6 +318,39 @@ void TGLWorldBuffer::ClearBuffers() {
 
 void TGLWorldBuffer::Render(TGLBaseSceneObject* baseObject) {
   if (FRendering || !FRenderingContext) return;
+  RenderFrame(baseObject, nullptr);
+}
+
+platform::TRGBAImage TGLWorldBuffer::CreateSnapShot() {
+  if (!FRenderingContext || !FRenderingContext->IsValid())
+    throw EGLContextError("No snapshot: the view has no rendering context");
+  if (FRendering) throw EGLContextError("No snapshot: a frame is being drawn");
+  platform::TRGBAImage picture;
+  RenderFrame(nullptr, &picture);
+  return picture;
+}
+
+platform::TRGBAImage TGLWorldBuffer::ReadViewPort() {
+  const TVector4i& vp = FViewPort;
+  platform::TRGBAImage picture;
+  picture.Width = vp.Z < 1 ? 1 : vp.Z;
+  picture.Height = vp.W < 1 ? 1 : vp.W;
+  const size_t row = size_t(picture.Width) * 4;
+  std::vector<uint8_t> bottomUp(row * size_t(picture.Height));
+  // RGBA rows are whole words, so they arrive packed whatever the pack alignment.
+  gl::ReadPixels(vp.X, vp.Y, picture.Width, picture.Height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bottomUp.data());
+  picture.Pixels.resize(bottomUp.size());
+  for (int32_t y = 0; y < picture.Height; ++y)
+    std::memcpy(&picture.Pixels[size_t(y) * row], &bottomUp[size_t(picture.Height - 1 - y) * row],
+                row);
+  // What the window shows has no transparency, whatever the frame buffer keeps as alpha.
+  for (size_t i = 3; i < picture.Pixels.size(); i += 4) picture.Pixels[i] = 255;
+  picture.HasAlpha = false;
+  return picture;
+}
+
+void TGLWorldBuffer::RenderFrame(TGLBaseSceneObject* baseObject, platform::TRGBAImage* snapshot) {
   const int64_t start = PerformanceCounter();
   if (TGLWorld* scene = CameraScene()) {
     FCamera->AbsoluteMatrix();
@@ -343,6 +376,8 @@ void TGLWorldBuffer::Render(TGLBaseSceneObject* baseObject) {
     gl::CheckGLError();
 
     RenderFromCamera(FViewPort, cRenderDPI, baseObject, TGLDrawState::dsRendering);
+    // The back buffer is the frame just drawn; after the swap its contents are undefined.
+    if (snapshot) *snapshot = ReadViewPort();
     if (!(FContextOptions & roNoSwapBuffers)) FRenderingContext->SwapBuffers();
 
     ++FFrameCount;

@@ -17,6 +17,7 @@
 #include "engine/gl/GLRenderContextInfo.h"
 #include "engine/render/GLFogEnvironment.h"
 #include "engine/scene/GLWorld.h"
+#include "platform/Picture.h"
 
 namespace ukh {
 
@@ -107,6 +108,10 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   // One frame of the whole scene, or of `baseObject` and its subtree, through the camera.
   void Render(TGLBaseSceneObject* baseObject = nullptr);
   void ClearBuffers();
+  // One frame of the whole scene, read back before the swap: the viewport's pixels as a 24-bit
+  // picture (rows top to bottom, alpha 255). Works the same on a window and off screen. Throws
+  // EGLContextError without a context or while a frame is being drawn.
+  platform::TRGBAImage CreateSnapShot();
   void RenderScene(TGLWorld& scene, int32_t viewportWidth, int32_t viewportHeight,
                    TGLDrawState drawState, TGLBaseSceneObject* baseObject);
   bool Rendering() const { return FRendering; }
@@ -190,6 +195,9 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
     if (OnStructuralChange) OnStructuralChange(this);
   }
   TGLPixelFormatRequest PixelFormatRequest() const;
+  // Render's frame; `snapshot`, when given, receives the viewport's pixels before the swap.
+  void RenderFrame(TGLBaseSceneObject* baseObject, platform::TRGBAImage* snapshot);
+  platform::TRGBAImage ReadViewPort();
   void ApplyBufferSettings();
   void DoClearBuffers(bool setClearColor);
   void RenderFromCamera(const TVector4i& viewport, int32_t dpi, TGLBaseSceneObject* baseObject,

@@ -63,6 +63,8 @@ class TGLWorldViewer : public TComponent {
   std::string FramesPerSecondText(int decimals = 1) const;
   void ResetPerformanceMonitor() { FBuffer->ResetPerformanceMonitor(); }
   bool IsRenderingContextAvailable() const;
+  // The current view as a 24-bit picture of the viewer's size (see TGLWorldBuffer::CreateSnapShot).
+  platform::TRGBAImage CreateSnapShotBitmap() { return FBuffer->CreateSnapShot(); }
   // Paints and repaints asked of the host since construction.
   int32_t InvalidateCount() const { return FInvalidateCount; }
 
