@@ -1,8 +1,12 @@
 // The program's start-up, independent of the toolkit.
 #include "game/Application.h"
 
+#include <iostream>
+
 #include "game/LevelLoader.h"
+#include "game/Screenshot.h"
 #include "game/WindowLayouts.h"
+#include "platform/UserDirs.h"
 
 namespace ukh::game {
 
@@ -34,7 +38,23 @@ bool TApplication::Start(platform::IWindowSystem& windowSystem) {
   FViewer->SetFieldOfView(viewer.FieldOfView);
   FViewer->Buffer().SetBackgroundColor(viewer.BackgroundColor);
   FormCreate(*FForm1, FPlatform.MessageBox());
+  FWindows.Game->OnKeyDown = [this](int32_t virtualKey) {
+    if (virtualKey != platform::VK_F12) return false;
+    TakeScreenshot();
+    return true;
+  };
   return true;
+}
+
+void TApplication::TakeScreenshot() {
+  // Told on the terminal only: a message box would stop the car mid-drive.
+  try {
+    const std::string file =
+        SaveScreenshot(*FViewer, platform::UserPicturesFolder(), FPlatform.Clock().LocalDateTime());
+    std::cout << "Screenshot saved to " << file << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "Screenshot not saved: " << e.what() << std::endl;
+  }
 }
 
 int TApplication::Run() {

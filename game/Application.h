@@ -33,6 +33,9 @@ class TApplication {
   // Runs the message loop until it ends; the exit status.
   int Run();
 
+  // F12 in the game window: the view into the user's pictures folder (see Screenshot.h).
+  void TakeScreenshot();
+
   TForm1& Form1() { return *FForm1; }
   const TGameWindows& Windows() const { return FWindows; }
 

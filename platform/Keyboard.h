@@ -10,6 +10,7 @@ inline constexpr int32_t VK_LEFT = 37;
 inline constexpr int32_t VK_UP = 38;
 inline constexpr int32_t VK_RIGHT = 39;
 inline constexpr int32_t VK_DOWN = 40;
+inline constexpr int32_t VK_F12 = 123;
 
 class IKeyboard {
  public:

@@ -72,6 +72,9 @@ class IWindow {
   // The control of that name; throws ukh::Exception naming the window and the control when
   // there is none.
   virtual IControl& Control(const std::string& name) = 0;
+  // A key pressed while the window or one of its controls has the focus, by virtual-key code
+  // (Keyboard.h); true when handled. The arrow keys never come here: the game polls them.
+  std::function<bool(int32_t virtualKey)> OnKeyDown;
 };
 
 class IWindowSystem {

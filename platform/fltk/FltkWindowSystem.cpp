@@ -22,6 +22,7 @@
 #include "platform/Picture.h"
 #include "platform/SysColors.h"
 #include "platform/fltk/FltkMessageBox.h"
+#include "platform/fltk/VirtualKeys.h"
 
 namespace ukh::platform {
 
@@ -215,8 +216,15 @@ class TNativeWindow : public Fl_Double_Window {
         (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down || Fl::event_key() == FL_Left ||
          Fl::event_key() == FL_Right))
       return 1;
+    // A key no control took comes up to the window (FL_KEYBOARD from the focus, FL_SHORTCUT
+    // when nothing has the focus).
+    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && OnKeyDown) {
+      const int32_t vk = VirtualKeyOfFltkKey(Fl::event_key());
+      if (vk && OnKeyDown(vk)) return 1;
+    }
     return Fl_Double_Window::handle(event);
   }
+  std::function<bool(int32_t)> OnKeyDown;
   void show() override {
     if (!shown()) position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
     Fl_Double_Window::show();
@@ -293,6 +301,7 @@ class TFltkWindow : public IWindow {
       FTabOrders.push_back(c.TabOrder);
     }
     FWindow.end();
+    FWindow.OnKeyDown = [this](int32_t vk) { return IWindow::OnKeyDown && IWindow::OnKeyDown(vk); };
     ApplyTabOrder();
     if (layout.Visible) Show();
   }

@@ -79,4 +79,12 @@ std::vector<int> FltkKeysOfVirtualKey(int32_t vk) {
   return {};
 }
 
+int32_t VirtualKeyOfFltkKey(int key) {
+  // Key presses are rare enough to search the one table rather than keep a second.
+  for (int32_t vk = 1; vk < 0xFF; ++vk)
+    for (int k : FltkKeysOfVirtualKey(vk))
+      if (k == key) return vk;
+  return 0;
+}
+
 }  // namespace ukh::platform

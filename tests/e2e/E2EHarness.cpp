@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Exception.h"
 
@@ -51,7 +53,8 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }
 }  // namespace
 
-TGameProcess::TGameProcess(const std::string& program, const std::string& artefacts)
+TGameProcess::TGameProcess(const std::string& program, const std::string& artefacts,
+                           const TEnvironment& environment)
     : FArtefacts(artefacts) {
   XSetErrorHandler(&IgnoreXError);
   std::error_code ec;
@@ -60,6 +63,18 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
   const fs::path run = fs::path(FArtefacts) / "run";
   fs::create_directories(run);
   const fs::path errors = fs::path(FArtefacts) / "stderr.txt";
+  const fs::path output = fs::path(FArtefacts) / "stdout.txt";
+  // The child's environment, made before the fork: after it only async-signal-safe calls.
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    const std::string entry = *v;
+    if (!environment.count(entry.substr(0, entry.find('=')))) variables.push_back(entry);
+  }
+  for (const auto& [name, value] : environment)
+    if (value) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   FDisplay = XOpenDisplay(nullptr);
   if (!FDisplay) throw Exception("cannot open the X display");
   const fs::path exe = fs::absolute(program);
@@ -71,7 +86,9 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
     if (chdir(run.c_str()) != 0) _exit(126);
     const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+    execle(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr), envp.data());
     _exit(127);
   }
 }
@@ -193,11 +210,20 @@ void TGameProcess::Signal(int signal) {
   if (FPid > 0) kill(FPid, signal);
 }
 
-std::string TGameProcess::Stderr() const {
-  std::ifstream in(fs::path(FArtefacts) / "stderr.txt");
+namespace {
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+}  // namespace
+
+std::string TGameProcess::Stderr() const {
+  return FileText(fs::path(FArtefacts) / "stderr.txt");
+}
+std::string TGameProcess::Stdout() const {
+  return FileText(fs::path(FArtefacts) / "stdout.txt");
 }
 
 int TGameProcess::WaitForExit(double seconds) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,10 +54,15 @@ struct TTopWindow {
 
 class TGameProcess {
  public:
+  // Environment variables set (or, with a null value, removed) for the program only.
+  using TEnvironment = std::map<std::string, const char*>;
+
   // Starts `program` from an empty working folder (`artefacts`/run), as a player starts an
-  // installed game from anywhere: it must find its files itself. Its standard error goes to
-  // `artefacts`/stderr.txt; screenshots go to `artefacts`, which is emptied first.
-  TGameProcess(const std::string& program, const std::string& artefacts);
+  // installed game from anywhere: it must find its files itself. Its standard output and error
+  // go to `artefacts`/stdout.txt and stderr.txt; screenshots go to `artefacts`, which is
+  // emptied first.
+  TGameProcess(const std::string& program, const std::string& artefacts,
+               const TEnvironment& environment = {});
   ~TGameProcess();  // kills the program if it still runs
   TGameProcess(const TGameProcess&) = delete;
   TGameProcess& operator=(const TGameProcess&) = delete;
@@ -91,8 +97,9 @@ class TGameProcess {
   // from a signal) after `seconds`.
   int WaitForExit(double seconds);
   void Signal(int signal);
-  // What the program wrote to standard error so far.
+  // What the program wrote to standard error / standard output so far.
   std::string Stderr() const;
+  std::string Stdout() const;
   const std::string& Artefacts() const { return FArtefacts; }
 
  private:

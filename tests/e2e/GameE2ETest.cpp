@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -72,8 +73,9 @@ class GameE2E : public ::testing::Test {
     Server = std::make_unique<platform::TXvfbServer>();
   }
   // The program under test, started from an empty folder; `program` defaults to the game.
-  void Start(const std::string& program = GamePath()) {
-    Game = std::make_unique<TGameProcess>(program, Artefacts());
+  void Start(const std::string& program = GamePath(),
+             const TGameProcess::TEnvironment& environment = {}) {
+    Game = std::make_unique<TGameProcess>(program, Artefacts(), environment);
   }
   static std::string Artefacts() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -187,6 +189,49 @@ TEST_F(GameE2E, LoadingMenuGamePauseLeaveAndExit) {
   // "В Ы Х О Д": the process ends with status 0.
   Game->Click(CentreX(cMenuExit), CentreY(cMenuExit));
   EXPECT_EQ(Game->WaitForExit(5), 0) << "the program did not end with status 0";
+}
+
+// F12 while the view shows the field: a PNG of the view's size in the pictures folder that
+// user-dirs.dirs names, with the field's grass around the car at its centre, and its path on
+// standard output.
+TEST_F(GameE2E, F12SavesTheViewInThePicturesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::absolute(Artefacts() + "-program") / "home";  // TearDown's to remove
+  fs::remove_all(home);
+  fs::create_directories(home / ".config");
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Снимки\"\n";
+  const std::string homeText = home.string();
+  Start(GamePath(),
+        {{"HOME", homeText.c_str()}, {"XDG_CONFIG_HOME", nullptr}, {"XDG_PICTURES_DIR", nullptr}});
+  ASSERT_TRUE(Game->WaitForWindows({cMenu}, 20)) << "the menu did not come up alone";
+  Game->ShotWhen("menu", [](const TShot& s) { return s.Count(cMenuStart, Dark) > 20; });
+  Game->Click(CentreX(cMenuStart), CentreY(cMenuStart));
+  ASSERT_TRUE(Game->WaitForWindows({cGame}, 5)) << "the game window did not replace the menu";
+  Game->ShotWhen("game",
+                 [](const TShot& s) { return s.Count(cView, Green) > cView.W * cView.H / 2; });
+
+  Game->KeyDown("F12");
+  Game->KeyUp("F12");
+  const std::string said = "Screenshot saved to ";
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (Game->Stdout().find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(20ms);
+  const std::string out = Game->Stdout();
+  ASSERT_EQ(out.rfind(said, 0), 0u)
+      << "standard output: " << out << "\nstandard error: " << Game->Stderr();
+  const fs::path file = out.substr(said.size(), out.find('\n') - said.size());
+  EXPECT_EQ(file.parent_path(), home / "Снимки");
+  EXPECT_EQ(file.extension(), ".png");
+  EXPECT_EQ(file.filename().string().rfind("ukhabitsa-", 0), 0u) << file;
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const platform::TRGBAImage picture = platform::LoadPicture(file.string());
+  ASSERT_EQ(picture.Width, cView.W);
+  ASSERT_EQ(picture.Height, cView.H);
+  // The middle third of the picture, the car at its centre: grass all around it.
+  TShot saved{picture, file.string()};
+  const TRect middle{picture.Width / 3, picture.Height / 3, picture.Width / 3, picture.Height / 3};
+  EXPECT_GT(saved.Count(middle, Green), middle.W * middle.H / 2) << file;
+  EXPECT_TRUE(Green(saved.Pixel(picture.Width / 2, picture.Height / 2 - 40)));
 }
 
 // Ctrl+C, kill and a session's logout end the game promptly, from the menu and while the car
