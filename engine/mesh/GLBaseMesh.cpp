@@ -6,6 +6,7 @@
 
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLStateCache.h"
+#include "engine/math/Intersect.h"
 #include "engine/scene/GLWorld.h"
 
 namespace ukh {
@@ -206,6 +207,49 @@ TVector3f TGLBaseMesh::GetBarycenter() const {
     (*FMeshObjects)[i]->ContributeToBarycenter(sum, n);
   if (n == 0) return {0, 0, 0};
   return {sum.X / float(n), sum.Y / float(n), sum.Z / float(n)};
+}
+
+TVector3f NormalToAbsolute(const TVector3f& n, const TMatrix4f& inv) {
+  return Normalized(TVector3f{DotProduct(n, AffineVector(inv.X)),
+                              DotProduct(n, AffineVector(inv.Y)),
+                              DotProduct(n, AffineVector(inv.Z))});
+}
+
+bool TGLBaseMesh::RayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,
+                                   TVector4f* intersectPoint, TVector4f* intersectNormal) {
+  const TMatrix4f& inv = InvAbsoluteMatrix();
+  const TVector3f start = TransformPoint(AffineVector(rayStart), inv);
+  const TVector3f vector =
+      AffineVector(TransformVector(VectorMake(AffineVector(rayVector), 0), inv));
+  const std::unique_ptr<TGLAffineVectorList> t = FMeshObjects->ExtractTriangles();
+  int best = -1;
+  float bestT = 0;
+  for (int i = 0; i + 2 < t->Count(); i += 3) {
+    float hit;
+    if (RayTriangleIntersect(start, vector, (*t)[i], (*t)[i + 1], (*t)[i + 2], hit) &&
+        (best < 0 || hit < bestT)) {
+      best = i;
+      bestT = hit;
+    }
+  }
+  if (best < 0) return false;
+  const TVector3f local{float(start.X + double(bestT) * vector.X),
+                        float(start.Y + double(bestT) * vector.Y),
+                        float(start.Z + double(bestT) * vector.Z)};
+  if (intersectPoint) *intersectPoint = PointMake(TransformPoint(local, AbsoluteMatrix()));
+  if (intersectNormal) {
+    const TVector3f n = CrossProduct(SubtractVector((*t)[best + 1], (*t)[best]),
+                                     SubtractVector((*t)[best + 2], (*t)[best]));
+    *intersectNormal = VectorMake(NormalToAbsolute(Normalized(n), inv), 0);
+  }
+  return true;
+}
+
+bool TGLBaseMesh::PointInObject(const TVector3f& point) {
+  const TVector3f local = AbsoluteToLocal(point);
+  for (int i = 0; i < FMeshObjects->Count(); ++i)
+    if ((*FMeshObjects)[i]->PointInObject(local)) return true;
+  return false;
 }
 
 void TGLBaseMesh::StructureChanged() {

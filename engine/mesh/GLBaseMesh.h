@@ -23,6 +23,10 @@ enum TGLMeshAutoCentering : uint8_t {
 };
 using TGLMeshAutoCenterings = uint8_t;
 
+// World-space normal of a normal in an object's coordinates: through the inverse transpose of
+// the absolute matrix, so that it stays perpendicular to the surface under any scale.
+TVector3f NormalToAbsolute(const TVector3f& localNormal, const TMatrix4f& invAbsoluteMatrix);
+
 class TGLBaseMesh : public TGLWorldObject {
  public:
   explicit TGLBaseMesh(TComponent* owner = nullptr);
@@ -66,6 +70,15 @@ class TGLBaseMesh : public TGLWorldObject {
   TVector4f BarycenterPosition();
   TVector4f BarycenterAbsolutePosition() override;
   TVector3f GetBarycenter() const;
+
+  // ---- geometric queries (world coordinates) ----------------------------------------------
+  // The nearest triangle of any mesh object that the ray start + t * vector (t >= 0) meets,
+  // tested one by one; the free form answers through its octree.
+  bool RayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,
+                        TVector4f* intersectPoint = nullptr,
+                        TVector4f* intersectNormal = nullptr) override;
+  // Whether the point is inside one of the mesh objects (each taken as a closed surface).
+  bool PointInObject(const TVector3f& point) override;
 
   // ---- rendering --------------------------------------------------------------------------
   void BuildList(TGLRenderContextInfo& rci) override;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/math/Intersect.h"
 #include "engine/mesh/GLMeshObjectList.h"
 
 namespace ukh {
@@ -120,6 +121,21 @@ TAABB TGLMeshObject::GetExtents() {
 
 void TGLMeshObject::Prepare() {
   for (int i = 0; i < FFaceGroups.Count(); ++i) FFaceGroups[i]->Prepare();
+}
+
+bool TGLMeshObject::PointInObject(const TVector3f& point) {
+  TVector3f min, max;
+  GetExtents(min, max);
+  for (int i = 0; i < 3; ++i)
+    if (!(point[i] >= min[i] && point[i] <= max[i])) return false;
+  const std::unique_ptr<TGLAffineVectorList> t = ExtractTriangles();
+  int crossings = 0;
+  for (int i = 0; i + 2 < t->Count(); i += 3) {
+    float hit;
+    crossings +=
+        RayTriangleIntersect(point, cParityRayDirection, (*t)[i], (*t)[i + 1], (*t)[i + 2], hit);
+  }
+  return crossings % 2 == 1;
 }
 
 TVector3f TGLMeshObject::GetBarycenter() const {

@@ -80,6 +80,10 @@ class TGLMeshObject : public TGLBaseMeshObject {
   virtual void GetExtents(TVector3f& min, TVector3f& max);
   virtual TAABB GetExtents();
   virtual void Prepare();
+  // Whether the point (in the mesh's coordinates) is inside the mesh object: within its
+  // extents and behind an odd number of its triangles along a fixed ray. Meant for closed
+  // meshes; an open one answers for the volume its surface would close.
+  virtual bool PointInObject(const TVector3f& point);
   TVector3f GetBarycenter() const;
   void DropMaterialLibraryCache() { FFaceGroups.DropMaterialLibraryCache(); }
   void PrepareMaterialLibraryCache(TGLMaterialLibrary* library) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include <vector>
+
+#include "engine/mesh/GLFreeForm.h"
 #include "engine/scene/GLBaseSceneObject.h"
 
 namespace ukh {
@@ -167,12 +170,39 @@ bool FastCheckCubeVsCube(TGLBaseSceneObject& a, TGLBaseSceneObject& b) {
 }
 
 bool FastCheckCubeVsFace(TGLBaseSceneObject& c, TGLBaseSceneObject& f) {
+  if (auto* ff = dynamic_cast<TGLFreeForm*>(&f))
+    return ff->OctreeAABBIntersect(c.AxisAlignedBoundingBoxUnscaled(true), c.AbsoluteMatrix(),
+                                   c.InvAbsoluteMatrix());
   return BoxesThroughCrossMatrices(c, f, c.AxisAlignedBoundingBoxUnscaled(true),
                                    f.AxisAlignedBoundingBoxUnscaled(true));
 }
 
 bool FastCheckFaceVsFace(TGLBaseSceneObject& f1, TGLBaseSceneObject& f2) {
-  return FastCheckCubeVsFace(f1, f2);
+  auto* a = dynamic_cast<TGLFreeForm*>(&f1);
+  auto* b = dynamic_cast<TGLFreeForm*>(&f2);
+  if (!a || !b) return a ? FastCheckCubeVsFace(f2, f1) : FastCheckCubeVsFace(f1, f2);
+  const TGLOctree& octreeA = a->EnsureOctree();
+  // Only a's triangles near b's can meet them: those of a's leaves that meet b's triangles'
+  // box carried into a's frame. b's own bounds, not its box about the origin, because a
+  // model need not be centred on its origin.
+  TVector3f corners[8];
+  AABBToCorners(b->EnsureOctree().Bounds(), corners);
+  const TMatrix4f bToA = MultiplyMatrices(b->AbsoluteMatrix(), a->InvAbsoluteMatrix());
+  TAABB near{TransformPoint(corners[0], bToA), TransformPoint(corners[0], bToA)};
+  for (const TVector3f& corner : corners) {
+    const TVector3f p = TransformPoint(corner, bToA);
+    AABBUnion(near, {p, p});
+  }
+  std::vector<int32_t> candidates;
+  octreeA.GetTrianglesFromNodesIntersectingAABB(near, candidates);
+  const TMatrix4f& toWorld = a->AbsoluteMatrix();
+  for (const int32_t t : candidates) {
+    const TVector3f* v = &octreeA.Triangles()[size_t(t) * 3];
+    if (b->OctreeTriangleIntersect(TransformPoint(v[0], toWorld), TransformPoint(v[1], toWorld),
+                                   TransformPoint(v[2], toWorld)))
+      return true;
+  }
+  return false;
 }
 
 bool CheckCollisionPair(TCollisionBoundingMode mode1, TCollisionBoundingMode mode2,

@@ -21,7 +21,11 @@ bool FastCheckSphereVsCube(TGLBaseSceneObject& s, TGLBaseSceneObject& c);
 bool FastCheckEllipsoidVsEllipsoid(TGLBaseSceneObject& e1, TGLBaseSceneObject& e2);
 bool FastCheckEllipsoidVsCube(TGLBaseSceneObject& e, TGLBaseSceneObject& c);
 bool FastCheckCubeVsCube(TGLBaseSceneObject& a, TGLBaseSceneObject& b);
-// Without a free form's octree these compare the two unscaled boxes with children.
+// Triangle-exact against a free form (through its octree, built at the default depth when it
+// has none): box-faces tests c's unscaled box with children against f's triangles, faces-faces
+// every triangle of one free form against those of the other. With one free form, faces-faces
+// is box-faces with the other object as the box; with none, both compare the two unscaled
+// boxes with children through the cross matrices.
 bool FastCheckCubeVsFace(TGLBaseSceneObject& c, TGLBaseSceneObject& f);
 bool FastCheckFaceVsFace(TGLBaseSceneObject& f1, TGLBaseSceneObject& f2);
 
