@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 #include "tests/mesh/DecodeAll3DS.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/math/Matrix.h"
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 #include "engine/mesh/GLMorphableMeshObject.h"
 #include "engine/mesh/GLVectorFile.h"
 #include "engine/scene/GLCamera.h"

@@ -2,7 +2,7 @@
 // decoders. Returns how many records were decoded.
 #pragma once
 
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 
 namespace ukh::test3ds {
 

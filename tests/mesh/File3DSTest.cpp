@@ -1,6 +1,6 @@
 // The 3DS reader on small files built in the test: the chunk tree, lazy decoding, the records
 // and the error texts.
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 
 #include <gtest/gtest.h>
 

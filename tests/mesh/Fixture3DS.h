@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mesh/File3DS.h"
-#include "engine/mesh/Tags3DS.h"
+#include "engine/formats/File3DS.h"
+#include "engine/formats/Tags3DS.h"
 
 namespace ukh::test3ds {
 

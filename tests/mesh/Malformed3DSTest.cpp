@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 #include "tests/mesh/Fixture3DS.h"
 
 namespace ukh {

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <tuple>
 
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 #include "tests/mesh/DecodeAll3DS.h"
 
 namespace ukh {

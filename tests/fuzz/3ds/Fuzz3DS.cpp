@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 #include "tests/mesh/DecodeAll3DS.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,10 @@
 // Payload layouts of the 3DS chunks: how much own data precedes the children, how a payload
 // decodes, and the bounded field reader.
-#include "engine/mesh/Chunk3DS.h"
+#include "engine/formats/Chunk3DS.h"
 
 #include <cstdio>
 
-#include "engine/mesh/Error3DS.h"
+#include "engine/formats/Error3DS.h"
 
 namespace ukh {
 

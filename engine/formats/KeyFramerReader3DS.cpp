@@ -1,5 +1,5 @@
 // Keyframer settings and node motions: node headers, parent names and the key tracks.
-#include "engine/mesh/KeyFramerReader3DS.h"
+#include "engine/formats/KeyFramerReader3DS.h"
 
 namespace ukh {
 

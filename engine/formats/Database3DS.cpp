@@ -1,5 +1,5 @@
 // Reading the 3DS chunk tree from headers only, the payload cache and the name lists.
-#include "engine/mesh/Database3DS.h"
+#include "engine/formats/Database3DS.h"
 
 #include <cstdio>
 #include <new>

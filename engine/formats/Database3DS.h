@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mesh/Chunk3DS.h"
-#include "engine/mesh/Error3DS.h"
+#include "engine/formats/Chunk3DS.h"
+#include "engine/formats/Error3DS.h"
 
 namespace ukh {
 

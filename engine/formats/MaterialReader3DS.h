@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/mesh/Database3DS.h"
+#include "engine/formats/Database3DS.h"
 
 namespace ukh {
 

@@ -1,5 +1,5 @@
 // Loading a 3DS file into memory and the record caches over its chunk tree.
-#include "engine/mesh/File3DS.h"
+#include "engine/formats/File3DS.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <istream>
 #include <new>
 
-#include "engine/mesh/KeyFramerReader3DS.h"
-#include "engine/mesh/MaterialReader3DS.h"
-#include "engine/mesh/ObjectReader3DS.h"
+#include "engine/formats/KeyFramerReader3DS.h"
+#include "engine/formats/MaterialReader3DS.h"
+#include "engine/formats/ObjectReader3DS.h"
 
 namespace ukh {
 

@@ -1,5 +1,5 @@
 // Mesh, light and camera records from the chunks of a named object.
-#include "engine/mesh/ObjectReader3DS.h"
+#include "engine/formats/ObjectReader3DS.h"
 
 namespace ukh {
 

@@ -1,5 +1,5 @@
 // Material records: colours, percentages, flags, maps and their tiling and tint settings.
-#include "engine/mesh/MaterialReader3DS.h"
+#include "engine/formats/MaterialReader3DS.h"
 
 namespace ukh {
 

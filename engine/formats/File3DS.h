@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/mesh/Database3DS.h"
+#include "engine/formats/Database3DS.h"
 
 namespace ukh {
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/mesh/Tags3DS.h"
-#include "engine/mesh/Types3DS.h"
+#include "engine/formats/Tags3DS.h"
+#include "engine/formats/Types3DS.h"
 
 namespace ukh {
 
