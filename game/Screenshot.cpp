@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/base/Exception.h"
-#include "platform/PngWriter.h"
+#include "engine/formats/PngWriter.h"
 
 namespace ukh::game {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/BmpReader.h"
-#include "platform/PngReader.h"
+#include "engine/formats/BmpReader.h"
+#include "engine/formats/PngReader.h"
 
 namespace ukh {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh {
 

@@ -20,7 +20,7 @@
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GLBaseMesh.h"
 #include "engine/mesh/GLMeshObjectList.h"
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh {
 

@@ -17,7 +17,7 @@
 #include "engine/gl/GLRenderContextInfo.h"
 #include "engine/render/GLFogEnvironment.h"
 #include "engine/scene/GLWorld.h"
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh {
 

@@ -19,7 +19,7 @@
 
 #include "engine/base/Exception.h"
 #include "platform/AssetFiles.h"
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 #include "platform/SysColors.h"
 #include "platform/fltk/FltkMessageBox.h"
 #include "platform/fltk/VirtualKeys.h"

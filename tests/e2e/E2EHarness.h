@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 #include "platform/SysColors.h"
 
 typedef struct _XDisplay Display;

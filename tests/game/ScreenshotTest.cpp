@@ -8,7 +8,7 @@
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLWorld.h"
 #include "game/Screenshot.h"
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 #include "tests/render/HeadlessViewer.h"
 
 namespace ukh::test {

@@ -15,7 +15,7 @@
 #include "engine/gl/GLPersistentImage.h"
 #include "engine/gl/GLPicture.h"
 #include "engine/gl/GLPictureStream.h"
-#include "platform/BmpReader.h"
+#include "engine/formats/BmpReader.h"
 
 namespace ukh::test {
 namespace {

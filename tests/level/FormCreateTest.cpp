@@ -14,7 +14,7 @@
 #include "engine/gl/GLTexture.h"
 #include "engine/scene/GLCustomSceneObject.h"
 #include "game/LevelModels.h"
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 #include "tests/level/LevelFixture.h"
 
 namespace ukh::test {

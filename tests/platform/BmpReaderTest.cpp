@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/BmpReader.h"
-#include "platform/Picture.h"
+#include "engine/formats/BmpReader.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh::platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
-#include "platform/PngReader.h"
+#include "engine/formats/Picture.h"
+#include "engine/formats/PngReader.h"
 
 namespace ukh::platform {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
-#include "platform/PngReader.h"
-#include "platform/PngWriter.h"
+#include "engine/formats/Picture.h"
+#include "engine/formats/PngReader.h"
+#include "engine/formats/PngWriter.h"
 
 namespace ukh::platform {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLWorld.h"
-#include "platform/PngWriter.h"
+#include "engine/formats/PngWriter.h"
 #include "tests/render/HeadlessViewer.h"
 #include "tests/render/TestObjects.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh::platform {
 

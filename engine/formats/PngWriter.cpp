@@ -1,6 +1,6 @@
 // The PNG encoder, on libpng's simplified writing interface (to memory, so that a file is only
 // created once the whole picture has been encoded).
-#include "platform/PngWriter.h"
+#include "engine/formats/PngWriter.h"
 
 #include <png.h>
 

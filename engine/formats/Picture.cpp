@@ -1,5 +1,5 @@
 // Picture loading: reads the whole file and hands it to the decoder its extension names.
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/BmpReader.h"
-#include "platform/PngReader.h"
+#include "engine/formats/BmpReader.h"
+#include "engine/formats/PngReader.h"
 
 namespace ukh::platform {
 

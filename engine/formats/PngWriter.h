@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh::platform {
 

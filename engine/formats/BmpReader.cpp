@@ -1,7 +1,7 @@
 // The BMP decoder. The file is untrusted: every field is checked against the data before it
 // is used, sizes are computed in 64 bits, and the image is bounded by kMaxPicturePixels
 // before anything is allocated.
-#include "platform/BmpReader.h"
+#include "engine/formats/BmpReader.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Picture.h"
+#include "engine/formats/Picture.h"
 
 namespace ukh::platform {
 

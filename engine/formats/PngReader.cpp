@@ -1,6 +1,6 @@
 // The PNG decoder, on libpng's simplified reading interface, which keeps libpng's own error
 // recovery inside libpng and reports failures as a message.
-#include "platform/PngReader.h"
+#include "engine/formats/PngReader.h"
 
 #include <png.h>
 
