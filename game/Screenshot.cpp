@@ -27,7 +27,7 @@ std::string ScreenshotFileName(double localDateTime) {
 
 std::string SaveScreenshot(TGLWorldViewer& viewer, const std::string& folder,
                            double localDateTime) {
-  const platform::TRGBAImage picture = viewer.CreateSnapShotBitmap();
+  const TRGBAImage picture = viewer.CreateSnapShotBitmap();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw Exception(folder + ": cannot be made (" + ec.message() + ")");
@@ -38,7 +38,7 @@ std::string SaveScreenshot(TGLWorldViewer& viewer, const std::string& folder,
     if (ec) throw Exception(path.string() + ": cannot be checked (" + ec.message() + ")");
     path = std::filesystem::path(folder) / (stem + "-" + std::to_string(n) + ".png");
   }
-  platform::SavePng(picture, path.string());
+  SavePng(picture, path.string());
   return path.string();
 }
 

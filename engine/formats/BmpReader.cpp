@@ -7,7 +7,7 @@
 #include <bit>
 #include <vector>
 
-namespace ukh::platform {
+namespace ukh {
 
 namespace {
 
@@ -349,4 +349,4 @@ TRGBAImage DecodeBmp(const uint8_t* data, size_t size, const std::string& fileNa
   return TBmpDecoder(data, size, fileName).Decode();
 }
 
-}  // namespace ukh::platform
+}  // namespace ukh

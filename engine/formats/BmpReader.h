@@ -9,9 +9,9 @@
 
 #include "engine/formats/Picture.h"
 
-namespace ukh::platform {
+namespace ukh {
 
 // Throws EPictureError naming `fileName` and the problem.
 TRGBAImage DecodeBmp(const uint8_t* data, size_t size, const std::string& fileName);
 
-}  // namespace ukh::platform
+}  // namespace ukh

@@ -10,7 +10,7 @@
 #include "engine/formats/BmpReader.h"
 #include "engine/formats/PngReader.h"
 
-namespace ukh::platform {
+namespace ukh {
 
 namespace {
 std::string LowerExtension(const std::string& fileName) {
@@ -42,4 +42,4 @@ TRGBAImage LoadPicture(const std::string& fileName) {
   return DecodePicture(bytes.data(), bytes.size(), fileName);
 }
 
-}  // namespace ukh::platform
+}  // namespace ukh

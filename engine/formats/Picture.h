@@ -8,7 +8,7 @@
 
 #include "engine/base/Exception.h"
 
-namespace ukh::platform {
+namespace ukh {
 
 // Rows top to bottom, 4 bytes a pixel (R, G, B, A); A is 255 where the source has no alpha.
 struct TRGBAImage {
@@ -34,4 +34,4 @@ TRGBAImage LoadPicture(const std::string& fileName);
 // Decodes bytes already in memory; `fileName` names them in errors and picks the decoder.
 TRGBAImage DecodePicture(const uint8_t* data, size_t size, const std::string& fileName);
 
-}  // namespace ukh::platform
+}  // namespace ukh

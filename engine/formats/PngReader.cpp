@@ -4,7 +4,7 @@
 
 #include <png.h>
 
-namespace ukh::platform {
+namespace ukh {
 
 TRGBAImage DecodePng(const uint8_t* data, size_t size, const std::string& fileName) {
   png_image image{};
@@ -33,4 +33,4 @@ TRGBAImage DecodePng(const uint8_t* data, size_t size, const std::string& fileNa
   return result;
 }
 
-}  // namespace ukh::platform
+}  // namespace ukh

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace ukh::platform {
+namespace ukh {
 
 std::vector<uint8_t> EncodePng(const TRGBAImage& image, const std::string& fileName) {
   if (image.Width <= 0 || image.Height <= 0)
@@ -69,4 +69,4 @@ void SavePng(const TRGBAImage& image, const std::string& fileName) {
   }
 }
 
-}  // namespace ukh::platform
+}  // namespace ukh

@@ -8,7 +8,7 @@
 
 #include "engine/formats/Picture.h"
 
-namespace ukh::platform {
+namespace ukh {
 
 // Throws EPictureError naming `fileName` when the picture is empty or its pixel count does not
 // match its size, or when libpng refuses it.
@@ -16,4 +16,4 @@ std::vector<uint8_t> EncodePng(const TRGBAImage& image, const std::string& fileN
 // Writes the file, replacing one of that name; a failed write leaves no partial file behind.
 void SavePng(const TRGBAImage& image, const std::string& fileName);
 
-}  // namespace ukh::platform
+}  // namespace ukh

@@ -175,7 +175,7 @@ void TGLImage::SetErrorImage() {
 }
 
 void TGLImage::AssignFromGraphic(const TGLGraphic& graphic, const gl::TGLFeatures& features) {
-  const platform::TRGBAImage& src = graphic.Image;
+  const TRGBAImage& src = graphic.Image;
   Assert(src.Width > 0 && src.Height > 0 &&
          src.Pixels.size() == size_t(src.Width) * size_t(src.Height) * 4);
   const bool bitmap = graphic.ClassName == cBitmapClassName;

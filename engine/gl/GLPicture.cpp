@@ -10,15 +10,15 @@ namespace ukh {
 void TGLPicture::LoadFromFile(const std::string& fileName) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(fileName, ec);
-  if (ec) throw platform::EPictureError(fileName, "cannot be opened (" + ec.message() + ")");
-  if (size > platform::kMaxPicturePixels * 4 + (1u << 20))
-    throw platform::EPictureError(fileName, "file is too large");
+  if (ec) throw EPictureError(fileName, "cannot be opened (" + ec.message() + ")");
+  if (size > kMaxPicturePixels * 4 + (1u << 20))
+    throw EPictureError(fileName, "file is too large");
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw platform::EPictureError(fileName, "cannot be opened");
+  if (!in) throw EPictureError(fileName, "cannot be opened");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   if (in.gcount() != std::streamsize(bytes.size()))
-    throw platform::EPictureError(fileName, "read failed");
+    throw EPictureError(fileName, "read failed");
   SetGraphic(DecodeGraphic(bytes.data(), bytes.size(), fileName));
 }
 

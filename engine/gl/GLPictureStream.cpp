@@ -37,7 +37,7 @@ uint16_t BmpBitCount(const uint8_t* data) {
 TGLGraphic DecodeBitmap(const uint8_t* data, size_t size, const std::string& name) {
   TGLGraphic g;
   g.ClassName = cBitmapClassName;
-  g.Image = platform::DecodeBmp(data, size, name);
+  g.Image = DecodeBmp(data, size, name);
   g.BitsPerPixel = BmpBitCount(data);
   return g;
 }
@@ -46,8 +46,8 @@ TGLGraphic DecodeBitmap(const uint8_t* data, size_t size, const std::string& nam
 
 std::optional<TGLGraphic> ReadPictureData(const uint8_t* data, size_t size,
                                           const std::string& objectName) {
-  auto fail = [&](const std::string& problem) -> platform::EPictureError {
-    return platform::EPictureError(objectName, problem);
+  auto fail = [&](const std::string& problem) -> EPictureError {
+    return EPictureError(objectName, problem);
   };
   if (size == 0) throw fail("the picture data is empty");
   const size_t nameLength = data[0];
@@ -73,7 +73,7 @@ std::optional<TGLGraphic> ReadPictureData(const uint8_t* data, size_t size,
   return DecodeBitmap(data + pos, length, objectName);
 }
 
-std::vector<uint8_t> EncodeBmp(const platform::TRGBAImage& image) {
+std::vector<uint8_t> EncodeBmp(const TRGBAImage& image) {
   const bool alpha = image.HasAlpha;
   const uint32_t w = uint32_t(image.Width), h = uint32_t(image.Height);
   const uint32_t rowSize = alpha ? w * 4 : (w * 3 + 3) / 4 * 4;
@@ -141,11 +141,11 @@ TGLGraphic DecodeGraphic(const uint8_t* data, size_t size, const std::string& fi
   if (ext == ".png") {
     TGLGraphic g;
     g.ClassName = cPngClassName;
-    g.Image = platform::DecodePng(data, size, fileName);
+    g.Image = DecodePng(data, size, fileName);
     g.BitsPerPixel = 32;
     return g;
   }
-  throw platform::EPictureError(fileName, "no picture decoder for the extension \"" + ext + "\"");
+  throw EPictureError(fileName, "no picture decoder for the extension \"" + ext + "\"");
 }
 
 }  // namespace ukh

@@ -18,7 +18,7 @@ namespace ukh {
 struct TGLGraphic {
   std::string ClassName;      // "TBitmap" or "TPngImage"
   uint16_t BitsPerPixel = 0;  // of the bitmap as stored; 32 for a PNG picture
-  platform::TRGBAImage Image;
+  TRGBAImage Image;
 };
 
 inline constexpr const char* cBitmapClassName = "TBitmap";
@@ -34,7 +34,7 @@ std::vector<uint8_t> WritePictureData(const TGLGraphic* graphic);
 
 // A complete BMP file of the image: 24 bits a pixel bottom-up, or 32 bits with an alpha
 // mask when the image has alpha.
-std::vector<uint8_t> EncodeBmp(const platform::TRGBAImage& image);
+std::vector<uint8_t> EncodeBmp(const TRGBAImage& image);
 
 // Decodes picture file bytes by the file's extension (".bmp", ".png").
 TGLGraphic DecodeGraphic(const uint8_t* data, size_t size, const std::string& fileName);

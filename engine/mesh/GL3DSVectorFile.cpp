@@ -407,7 +407,7 @@ void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, cons
     texture.Image().LoadFromFile(fileName);
   } catch (const ETexture& e) {
     failed(e);
-  } catch (const platform::EPictureError& e) {
+  } catch (const EPictureError& e) {
     failed(e);
   }
 }

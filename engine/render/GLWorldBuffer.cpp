@@ -321,18 +321,18 @@ void TGLWorldBuffer::Render(TGLBaseSceneObject* baseObject) {
   RenderFrame(baseObject, nullptr);
 }
 
-platform::TRGBAImage TGLWorldBuffer::CreateSnapShot() {
+TRGBAImage TGLWorldBuffer::CreateSnapShot() {
   if (!FRenderingContext || !FRenderingContext->IsValid())
     throw EGLContextError("No snapshot: the view has no rendering context");
   if (FRendering) throw EGLContextError("No snapshot: a frame is being drawn");
-  platform::TRGBAImage picture;
+  TRGBAImage picture;
   RenderFrame(nullptr, &picture);
   return picture;
 }
 
-platform::TRGBAImage TGLWorldBuffer::ReadViewPort() {
+TRGBAImage TGLWorldBuffer::ReadViewPort() {
   const TVector4i& vp = FViewPort;
-  platform::TRGBAImage picture;
+  TRGBAImage picture;
   picture.Width = vp.Z < 1 ? 1 : vp.Z;
   picture.Height = vp.W < 1 ? 1 : vp.W;
   const size_t row = size_t(picture.Width) * 4;
@@ -350,7 +350,7 @@ platform::TRGBAImage TGLWorldBuffer::ReadViewPort() {
   return picture;
 }
 
-void TGLWorldBuffer::RenderFrame(TGLBaseSceneObject* baseObject, platform::TRGBAImage* snapshot) {
+void TGLWorldBuffer::RenderFrame(TGLBaseSceneObject* baseObject, TRGBAImage* snapshot) {
   const int64_t start = PerformanceCounter();
   if (TGLWorld* scene = CameraScene()) {
     FCamera->AbsoluteMatrix();

@@ -111,7 +111,7 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   // One frame of the whole scene, read back before the swap: the viewport's pixels as a 24-bit
   // picture (rows top to bottom, alpha 255). Works the same on a window and off screen. Throws
   // EGLContextError without a context or while a frame is being drawn.
-  platform::TRGBAImage CreateSnapShot();
+  TRGBAImage CreateSnapShot();
   void RenderScene(TGLWorld& scene, int32_t viewportWidth, int32_t viewportHeight,
                    TGLDrawState drawState, TGLBaseSceneObject* baseObject);
   bool Rendering() const { return FRendering; }
@@ -196,8 +196,8 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   }
   TGLPixelFormatRequest PixelFormatRequest() const;
   // Render's frame; `snapshot`, when given, receives the viewport's pixels before the swap.
-  void RenderFrame(TGLBaseSceneObject* baseObject, platform::TRGBAImage* snapshot);
-  platform::TRGBAImage ReadViewPort();
+  void RenderFrame(TGLBaseSceneObject* baseObject, TRGBAImage* snapshot);
+  TRGBAImage ReadViewPort();
   void ApplyBufferSettings();
   void DoClearBuffers(bool setClearColor);
   void RenderFromCamera(const TVector4i& viewport, int32_t dpi, TGLBaseSceneObject* baseObject,

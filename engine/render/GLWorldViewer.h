@@ -64,7 +64,7 @@ class TGLWorldViewer : public TComponent {
   void ResetPerformanceMonitor() { FBuffer->ResetPerformanceMonitor(); }
   bool IsRenderingContextAvailable() const;
   // The current view as a 24-bit picture of the viewer's size (see TGLWorldBuffer::CreateSnapShot).
-  platform::TRGBAImage CreateSnapShotBitmap() { return FBuffer->CreateSnapShot(); }
+  TRGBAImage CreateSnapShotBitmap() { return FBuffer->CreateSnapShot(); }
   // Paints and repaints asked of the host since construction.
   int32_t InvalidateCount() const { return FInvalidateCount; }
 

@@ -155,7 +155,7 @@ TShot TGameProcess::Shot(const std::string& name) {
   // PNG24: plain 8-bit RGB whatever the number of colours.
   const std::string command = "import -window root PNG24:'" + shot.File + "'";
   if (std::system(command.c_str()) != 0) throw Exception("import failed: " + command);
-  shot.Image = platform::LoadPicture(shot.File);
+  shot.Image = LoadPicture(shot.File);
   return shot;
 }
 

@@ -29,7 +29,7 @@ TRect CentredWindow(int w, int h);
 
 // A screenshot of the whole screen.
 struct TShot {
-  platform::TRGBAImage Image;
+  TRGBAImage Image;
   std::string File;
   platform::TRGB8 Pixel(int x, int y) const;
   // Pixels of `r` equal to `c`, as a fraction of the rectangle.

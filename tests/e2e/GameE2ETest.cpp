@@ -224,7 +224,7 @@ TEST_F(GameE2E, F12SavesTheViewInThePicturesFolder) {
   EXPECT_EQ(file.extension(), ".png");
   EXPECT_EQ(file.filename().string().rfind("ukhabitsa-", 0), 0u) << file;
   ASSERT_TRUE(fs::exists(file)) << file;
-  const platform::TRGBAImage picture = platform::LoadPicture(file.string());
+  const TRGBAImage picture = LoadPicture(file.string());
   ASSERT_EQ(picture.Width, cView.W);
   ASSERT_EQ(picture.Height, cView.H);
   // The middle third of the picture, the car at its centre: grass all around it.

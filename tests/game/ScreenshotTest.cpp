@@ -48,7 +48,7 @@ TEST(ScreenshotTest, EveryShotIsANewFileWithTheView) {
   const std::string second = game::SaveScreenshot(host.Viewer(), folder.string(), time);
   EXPECT_EQ(first, (folder / "ukhabitsa-2024-05-01_12-00-00.png").string());
   EXPECT_EQ(second, (folder / "ukhabitsa-2024-05-01_12-00-00-2.png").string());
-  const platform::TRGBAImage picture = platform::LoadPicture(second);
+  const TRGBAImage picture = LoadPicture(second);
   EXPECT_EQ(picture.Width, 32);
   EXPECT_EQ(picture.Height, 24);
   EXPECT_EQ(picture.Pixels[0], 0x99);

@@ -23,8 +23,8 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 // A picture whose every pixel tells its position: (x * 40, y * 60, 7 + x + y, alpha).
-platform::TRGBAImage Picture(int w, int h, bool alpha = false) {
-  platform::TRGBAImage p;
+TRGBAImage Picture(int w, int h, bool alpha = false) {
+  TRGBAImage p;
   p.Width = w, p.Height = h, p.HasAlpha = alpha;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -58,7 +58,7 @@ TBytes BitmapStream(const TBytes& bmp) {
 std::string ErrorOf(const TBytes& stream) {
   try {
     ReadPictureData(stream.data(), stream.size(), "Pole.Picture.Data");
-  } catch (const platform::EPictureError& e) {
+  } catch (const EPictureError& e) {
     return e.what();
   }
   return "(no error)";
@@ -140,7 +140,7 @@ TEST(PictureStream, ABrokenStreamLeavesThePictureAsItWas) {
   int changes = 0;
   p.OnChange = [&] { ++changes; };
   const TBytes bad{7, 'T', 'B', 'i', 't', 'm', 'a', 'p', 9, 0, 0, 0};
-  EXPECT_THROW(p.ReadData(bad.data(), bad.size(), "Pole"), platform::EPictureError);
+  EXPECT_THROW(p.ReadData(bad.data(), bad.size(), "Pole"), EPictureError);
   ASSERT_TRUE(p.HasGraphic());
   EXPECT_EQ(p.Width(), 3);
   EXPECT_EQ(changes, 0);
@@ -182,7 +182,7 @@ TEST_F(PictureFiles, LoadingMissingAndCorruptFiles) {
   try {
     image.LoadFromFile(corrupt);
     ADD_FAILURE() << "no error";
-  } catch (const platform::EPictureError& e) {
+  } catch (const EPictureError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(corrupt + ": ", 0), 0u) << e.what();
   }
   EXPECT_TRUE(image.Picture().HasGraphic());

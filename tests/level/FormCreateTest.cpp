@@ -78,9 +78,9 @@ TEST_F(FormCreateTest, LoadsModelsPicturesAndTheStartingState) {
   EXPECT_NEAR(car.Z, 1.0, 1e-5);
 
   const std::string dir = UKH_ASSET_DIR;
-  const int32_t w03 = platform::LoadPicture(dir + "/03.bmp").Width;
-  const int32_t w04 = platform::LoadPicture(dir + "/04.bmp").Width;
-  const int32_t w05 = platform::LoadPicture(dir + "/05.bmp").Width;
+  const int32_t w03 = LoadPicture(dir + "/03.bmp").Width;
+  const int32_t w04 = LoadPicture(dir + "/04.bmp").Width;
+  const int32_t w05 = LoadPicture(dir + "/05.bmp").Width;
   for (int i = 9; i <= 18; ++i) {
     const std::string name = "Cube" + std::to_string(i);
     EXPECT_FALSE(Material(name).Texture().Disabled()) << name;

@@ -33,7 +33,7 @@ class SnapShotTest : public ::testing::Test {
     host.CreateWindow();
   }
   // The pixel (x, y) of a picture, y counted from the top.
-  static std::array<uint8_t, 4> At(const platform::TRGBAImage& p, int x, int y) {
+  static std::array<uint8_t, 4> At(const TRGBAImage& p, int x, int y) {
     const size_t i = (size_t(y) * size_t(p.Width) + size_t(x)) * 4;
     return {p.Pixels[i], p.Pixels[i + 1], p.Pixels[i + 2], p.Pixels[i + 3]};
   }
@@ -48,7 +48,7 @@ TEST_F(SnapShotTest, EqualsTheFrameReadBackFromGL) {
   // Up in the view (rows 1 to 16), so that a picture upside down would show it.
   cube->Position().SetPoint(0, 0.8f, 0);
   const int32_t frames = host.Buffer().FrameCount();
-  const platform::TRGBAImage shot = host.Viewer().CreateSnapShotBitmap();
+  const TRGBAImage shot = host.Viewer().CreateSnapShotBitmap();
   EXPECT_EQ(host.Buffer().FrameCount(), frames + 1);
   EXPECT_EQ(host.Context()->SwapCount(), 1);
   ASSERT_EQ(shot.Width, cWidth);
@@ -69,18 +69,18 @@ TEST_F(SnapShotTest, EqualsTheFrameReadBackFromGL) {
 
   // The scene as it is now, without a paint in between.
   cube->Position().SetPoint(0, -0.8f, 0);
-  const platform::TRGBAImage moved = host.Viewer().CreateSnapShotBitmap();
+  const TRGBAImage moved = host.Viewer().CreateSnapShotBitmap();
   EXPECT_EQ(At(moved, cWidth / 2, 8), (std::array<uint8_t, 4>{0, 0, 255, 255}));
   EXPECT_EQ(At(moved, cWidth / 2, cHeight - 9), (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
 TEST_F(SnapShotTest, SavedAsPngItReadsBackTheSame) {
-  const platform::TRGBAImage shot = host.Viewer().CreateSnapShotBitmap();
+  const TRGBAImage shot = host.Viewer().CreateSnapShotBitmap();
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("ukh_snapshot_" + std::to_string(::getpid()) + ".png"))
                                .string();
-  platform::SavePng(shot, file);
-  const platform::TRGBAImage back = platform::LoadPicture(file);
+  SavePng(shot, file);
+  const TRGBAImage back = LoadPicture(file);
   std::filesystem::remove(file);
   EXPECT_EQ(back.Width, cWidth);
   EXPECT_EQ(back.Height, cHeight);

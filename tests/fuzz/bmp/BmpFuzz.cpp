@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    ukh::platform::TRGBAImage image = ukh::platform::DecodeBmp(data, size, "fuzz.bmp");
+    ukh::TRGBAImage image = ukh::DecodeBmp(data, size, "fuzz.bmp");
     if (image.Pixels.size() != size_t(image.Width) * size_t(image.Height) * 4) std::abort();
-  } catch (const ukh::platform::EPictureError&) {
+  } catch (const ukh::EPictureError&) {
   }
   return 0;
 }

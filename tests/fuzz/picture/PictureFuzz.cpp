@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<ukh::TGLGraphic> g;
   try {
     g = ukh::ReadPictureData(data, size, "Fuzz.Picture.Data");
-  } catch (const ukh::platform::EPictureError&) {
+  } catch (const ukh::EPictureError&) {
     return 0;
   }
   if (!g) return 0;

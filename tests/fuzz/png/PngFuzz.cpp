@@ -9,12 +9,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    const ukh::platform::TRGBAImage image = ukh::platform::DecodePicture(data, size, "fuzz.png");
+    const ukh::TRGBAImage image = ukh::DecodePicture(data, size, "fuzz.png");
     if (image.Width <= 0 || image.Height <= 0 ||
-        uint64_t(image.Width) * uint64_t(image.Height) > ukh::platform::kMaxPicturePixels ||
+        uint64_t(image.Width) * uint64_t(image.Height) > ukh::kMaxPicturePixels ||
         image.Pixels.size() != size_t(image.Width) * size_t(image.Height) * 4)
       std::abort();
-  } catch (const ukh::platform::EPictureError&) {
+  } catch (const ukh::EPictureError&) {
   }
   return 0;
 }
