@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/gl/GLPersistentImage.h"
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/scene/GLBehaviours.h"
 #include "engine/scene/GLCamera.h"

@@ -8,7 +8,7 @@
 #include "engine/gl/GLImageResample.h"
 #include "engine/gl/GLLog.h"
 #include "engine/gl/GLMipmap.h"
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 
 namespace ukh {
 

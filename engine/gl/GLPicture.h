@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 
 namespace ukh {
 

@@ -14,7 +14,7 @@
 #include "engine/gl/GLLog.h"
 #include "engine/gl/GLPersistentImage.h"
 #include "engine/gl/GLPicture.h"
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 #include "engine/formats/BmpReader.h"
 
 namespace ukh::test {

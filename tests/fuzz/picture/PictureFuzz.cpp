@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<ukh::TGLGraphic> g;

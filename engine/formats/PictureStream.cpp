@@ -1,7 +1,7 @@
 // Stored pictures and picture files. The BMP file inside a stored picture is handed to the
 // BMP decoder only after its claimed length has been checked against the bytes present, so
 // a lying length can neither read past the data nor make anything allocate.
-#include "engine/gl/GLPictureStream.h"
+#include "engine/formats/PictureStream.h"
 
 #include <cctype>
 #include <filesystem>
