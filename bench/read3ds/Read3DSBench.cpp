@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/formats/File3DS.h"
-#include "tests/mesh/DecodeAll3DS.h"
+#include "tests/formats/DecodeAll3DS.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/mesh/Fixture3DS.h"
+#include "tests/formats/Fixture3DS.h"
 
 namespace ukh::test3ds {
 

@@ -16,7 +16,7 @@
 #include "engine/mesh/GLFreeForm.h"
 #include "engine/mesh/GLMorphableMeshObject.h"
 #include "tests/mesh/Bombs3DS.h"
-#include "tests/mesh/Fixture3DS.h"
+#include "tests/formats/Fixture3DS.h"
 
 namespace ukh {
 namespace {

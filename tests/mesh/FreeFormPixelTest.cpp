@@ -12,7 +12,7 @@
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLLightSource.h"
 #include "engine/scene/GLWorld.h"
-#include "tests/mesh/Fixture3DS.h"
+#include "tests/formats/Fixture3DS.h"
 #include "tests/render/HeadlessViewer.h"
 
 extern "C" const char* __lsan_default_suppressions() {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/formats/File3DS.h"
-#include "tests/mesh/DecodeAll3DS.h"
+#include "tests/formats/DecodeAll3DS.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ukh::TFile3DS f;

@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "engine/formats/File3DS.h"
-#include "tests/mesh/DecodeAll3DS.h"
+#include "tests/formats/DecodeAll3DS.h"
 
 namespace ukh {
 namespace {

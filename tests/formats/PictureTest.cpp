@@ -10,7 +10,7 @@
 #include "engine/formats/Picture.h"
 #include "engine/formats/PngReader.h"
 
-namespace ukh::platform {
+namespace ukh::test {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -155,4 +155,4 @@ TEST_F(PictureFiles, MissingFilesAndUnknownExtensionsNameTheFile) {
 }
 
 }  // namespace
-}  // namespace ukh::platform
+}  // namespace ukh::test

@@ -10,7 +10,7 @@
 #include "engine/formats/PngReader.h"
 #include "engine/formats/PngWriter.h"
 
-namespace ukh::platform {
+namespace ukh::test {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -91,4 +91,4 @@ TEST(PngWriter, SaveWritesTheFileOrSaysWhyNot) {
 }
 
 }  // namespace
-}  // namespace ukh::platform
+}  // namespace ukh::test

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "tests/mesh/Fixture3DS.h"
+#include "tests/formats/Fixture3DS.h"
 
 namespace ukh {
 namespace {

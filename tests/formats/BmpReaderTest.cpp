@@ -9,7 +9,7 @@
 #include "engine/formats/BmpReader.h"
 #include "engine/formats/Picture.h"
 
-namespace ukh::platform {
+namespace ukh::test {
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -318,4 +318,4 @@ TEST(BmpReader, EveryTruncationOfAValidFileFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace ukh::platform
+}  // namespace ukh::test

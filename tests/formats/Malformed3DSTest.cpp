@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/formats/File3DS.h"
-#include "tests/mesh/Fixture3DS.h"
+#include "tests/formats/Fixture3DS.h"
 
 namespace ukh {
 namespace {
