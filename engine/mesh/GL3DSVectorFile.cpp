@@ -13,14 +13,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/gl/GLApi.h"
+#include "engine/formats/File3DS.h"
+#include "engine/formats/Picture.h"
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/gl/GLTextureImage.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GLBaseMesh.h"
+#include "engine/mesh/GLFile3DSCamera.h"
+#include "engine/mesh/GLFile3DSLight.h"
 #include "engine/mesh/GLMeshObjectList.h"
-#include "engine/formats/Picture.h"
 
 namespace ukh {
 
@@ -36,11 +38,6 @@ std::string Trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-template <class T>
-const T* As(const void* p) {
-  return static_cast<const T*>(p);
 }
 
 TMatrix4f ReferenceMatrix(const TMesh3DS* mesh) {
@@ -104,238 +101,6 @@ void Finish(TGLBaseList& list, int count) {
 }
 
 }  // namespace
-
-// ---- key tracks -----------------------------------------------------------------------------
-
-template <class T>
-void TGLFile3DSAnimationKeys::Load(const std::vector<TKeyHeader3DS>& keys,
-                                   const std::vector<T>& values) {
-  static_assert(sizeof(T) % sizeof(float) == 0);
-  FKeys = keys;
-  const size_t n = std::min(keys.size(), values.size());
-  FKeys.resize(n);
-  FValues.resize(n * size_t(FComponents));
-  const size_t each = std::min(sizeof(T) / sizeof(float), size_t(FComponents));
-  for (size_t i = 0; i < n; ++i)
-    std::memcpy(&FValues[i * size_t(FComponents)], &values[i], each * sizeof(float));
-}
-
-// ---- dummy and mesh objects ---------------------------------------------------------------
-
-void TGLFile3DSDummyObject::LoadAnimation(const void* motionRecord) {
-  FAnimList.Clear();
-  FAnimData = motionRecord;
-}
-
-void TGLFile3DSDummyObject::SetParentByName(const std::string& name) {
-  FParentName = name.substr(0, 64);
-  FParent = nullptr;
-  if (name.empty() || !Owner()) return;
-  FParent = dynamic_cast<TGLFile3DSDummyObject*>(Owner()->FindMeshByName(name));
-}
-
-void TGLFile3DSDummyObject::GetExtents(TVector3f& min, TVector3f& max) {
-  TGLMorphableMeshObject::GetExtents(min, max);
-  if (FStatic) return;
-  const float inf = std::numeric_limits<float>::infinity();
-  auto finite = [inf](const TVector3f& v) {
-    return std::fabs(v.X) != inf && std::fabs(v.Y) != inf && std::fabs(v.Z) != inf;
-  };
-  if (finite(min)) min = TransformPoint(min, FAnimTransf.ModelMatrix);
-  if (finite(max)) max = TransformPoint(max, FAnimTransf.ModelMatrix);
-}
-
-TAABB TGLFile3DSDummyObject::GetExtents() {
-  TAABB box;
-  GetExtents(box.Min, box.Max);
-  return box;
-}
-
-std::unique_ptr<TGLAffineVectorList> TGLFile3DSDummyObject::ExtractTriangles(
-    TGLAffineVectorList* texCoords, TGLAffineVectorList* normals) const {
-  auto tris = TGLMorphableMeshObject::ExtractTriangles(texCoords, normals);
-  if (!FStatic && !(FAnimTransf.ModelMatrix == IdentityHmgMatrix)) {
-    for (int i = 0; i < tris->Count(); ++i)
-      tris->List()[i] = TransformPoint(tris->List()[i], FAnimTransf.ModelMatrix);
-    tris->IncRevision();
-  }
-  return tris;
-}
-
-void TGLFile3DSMeshObject::LoadAnimation(const void* motionRecord) {
-  TGLFile3DSDummyObject::LoadAnimation(motionRecord);
-  const TKFMesh3DS& m = *As<TKFMesh3DS>(motionRecord);
-  auto scale = std::make_unique<TGLFile3DSScaleAnimationKeys>();
-  scale->LoadData(m.SKeys, m.Scale);
-  auto rot = std::make_unique<TGLFile3DSRotationAnimationKeys>();
-  rot->LoadData(m.RKeys, m.Rot);
-  auto pos = std::make_unique<TGLFile3DSPositionAnimationKeys>();
-  pos->LoadData(m.PKeys, m.Pos);
-  FAnimList.Add(std::move(scale));
-  FAnimList.Add(std::move(rot));
-  FAnimList.Add(std::move(pos));
-  if (!m.ParentStr.empty()) SetParentByName(m.ParentStr);
-  FRefTranf.ModelMatrix.W.X -= m.Pivot.X;
-  FRefTranf.ModelMatrix.W.Y -= m.Pivot.Y;
-  FRefTranf.ModelMatrix.W.Z -= m.Pivot.Z;
-  SetFrame(0);
-}
-
-void TGLFile3DSMeshObject::BuildList(TGLRenderContextInfo& rci) {
-  // The identity transform of playback-off models draws exactly as a plain mesh object.
-  if (FStatic || FAnimTransf.ModelMatrix == IdentityHmgMatrix) {
-    TGLFile3DSDummyObject::BuildList(rci);
-    return;
-  }
-  gl::PushMatrix();
-  gl::MultMatrixf(&FAnimTransf.ModelMatrix.X.X);
-  TGLFile3DSDummyObject::BuildList(rci);
-  gl::PopMatrix();
-}
-
-// ---- lights -----------------------------------------------------------------------------------
-
-TGLFile3DSOmniLightObject::TGLFile3DSOmniLightObject()
-    : FLightOwned(std::make_unique<TGLFile3DSLight>()) {
-  FLightSrc = FLightOwned.get();
-}
-
-TGLFile3DSOmniLightObject::~TGLFile3DSOmniLightObject() {
-  if (FHost && FHost->IndexOfChild(FLightSrc) >= 0) FHost->Remove(FLightSrc, false);
-}
-
-void TGLFile3DSOmniLightObject::LoadData(TGLBaseMesh& owner, const TLight3DS& light) {
-  if (FLightOwned) {
-    owner.AddChild(std::move(FLightOwned));
-    FHost = &owner;
-  }
-  FLightSrc->SetLightStyle(TGLLightStyle::lsOmni);
-  FLightSrc->SetName(light.NameStr);
-  SetName(light.NameStr);
-  FLightSrc->Position().SetPoint(light.Pos.X, light.Pos.Y, light.Pos.Z);
-  const TVector4f c{light.Color.R, light.Color.G, light.Color.B, 0};
-  FLightSrc->Specular().SetColor(c);
-  FLightSrc->Diffuse().SetColor(
-      {c.X * light.Multiplier, c.Y * light.Multiplier, c.Z * light.Multiplier, 0});
-  FLightSrc->SetShining(!light.DLOff);
-  FLightSrc->FMultipler = light.Multiplier;
-  FLightSrc->SetConstAttenuation(1);
-  FLightSrc->SetLinearAttenuation(0);
-  FLightSrc->SetQuadraticAttenuation(0);
-}
-
-void TGLFile3DSOmniLightObject::LoadAnimation(const void* motionRecord) {
-  TGLFile3DSDummyObject::LoadAnimation(motionRecord);
-  const TKFOmni3DS& m = *As<TKFOmni3DS>(motionRecord);
-  auto pos = std::make_unique<TGLFile3DSPositionAnimationKeys>();
-  pos->LoadData(m.PKeys, m.Pos);
-  auto col = std::make_unique<TGLFile3DSColorAnimationKeys>();
-  col->LoadData(m.CKeys, m.Color);
-  FAnimList.Add(std::move(pos));
-  FAnimList.Add(std::move(col));
-  if (!m.ParentStr.empty()) SetParentByName(m.ParentStr);
-  SetFrame(0);
-}
-
-void TGLFile3DSOmniLightObject::SetFrame(int) {
-  const TVector4f& t = FAnimTransf.ModelMatrix.W;
-  FLightSrc->Position().SetPoint(t.X, t.Y, t.Z);
-  FLightSrc->Diffuse().SetColor(FAnimTransf.Color);
-}
-
-void TGLFile3DSSpotLightObject::LoadData(TGLBaseMesh& owner, const TLight3DS& light) {
-  TGLFile3DSOmniLightObject::LoadData(owner, light);
-  FLightSrc->SetLightStyle(TGLLightStyle::lsSpot);
-  if (light.Spot) {
-    FLightSrc->FTargetPos = light.Spot->Target;
-    FLightSrc->SetSpotCutOff(light.Spot->FallOff / 2);
-    FLightSrc->FHotSpot = light.Spot->Hotspot / 2;
-  }
-}
-
-void TGLFile3DSSpotLightObject::LoadAnimation(const void* motionRecord) {
-  TGLFile3DSDummyObject::LoadAnimation(motionRecord);
-  const TKFSpot3DS& m = *As<TKFSpot3DS>(motionRecord);
-  auto pos = std::make_unique<TGLFile3DSPositionAnimationKeys>();
-  pos->LoadData(m.PKeys, m.Pos);
-  auto col = std::make_unique<TGLFile3DSColorAnimationKeys>();
-  col->LoadData(m.CKeys, m.Color);
-  auto target = std::make_unique<TTGLFile3DSPositionAnimationKeys>();
-  target->LoadData(m.TKeys, m.TPos);
-  auto fall = std::make_unique<TGLFile3DSSpotLightCutOffAnimationKeys>();
-  fall->LoadData(m.FKeys, m.Fall);
-  auto hot = std::make_unique<TGLFile3DSLightHotSpotAnimationKeys>();
-  hot->LoadData(m.HKeys, m.Hot);
-  FAnimList.Add(std::move(pos));
-  FAnimList.Add(std::move(col));
-  FAnimList.Add(std::move(target));
-  FAnimList.Add(std::move(fall));
-  FAnimList.Add(std::move(hot));
-  if (!m.ParentStr.empty()) SetParentByName(m.ParentStr);
-  SetFrame(0);
-}
-
-void TGLFile3DSSpotLightObject::SetFrame(int frame) {
-  TGLFile3DSOmniLightObject::SetFrame(frame);
-  FLightSrc->FTargetPos = FAnimTransf.TargetPos;
-  FLightSrc->SetSpotCutOff(FAnimTransf.SpotLightCutOff / 2);
-  FLightSrc->FHotSpot = FAnimTransf.HotSpot / 2;
-}
-
-// ---- cameras ----------------------------------------------------------------------------------
-
-TGLFile3DSCameraObject::TGLFile3DSCameraObject()
-    : FCameraOwned(std::make_unique<TGLFile3DSCamera>()),
-      FTargetOwned(std::make_unique<TGLDummyCube>()) {
-  FCameraSrc = FCameraOwned.get();
-  FTargetObj = FTargetOwned.get();
-  FCameraSrc->SetTargetObject(FTargetObj);
-}
-
-TGLFile3DSCameraObject::~TGLFile3DSCameraObject() {
-  if (!FHost) return;  // never hung: the owned members go with the object
-  if (FHost->IndexOfChild(FCameraSrc) >= 0) FHost->Remove(FCameraSrc, false);
-  if (FHost->IndexOfChild(FTargetObj) >= 0) FHost->Remove(FTargetObj, false);
-}
-
-void TGLFile3DSCameraObject::LoadData(TGLBaseMesh& owner, const TCamera3DS& camera) {
-  if (FCameraOwned) {
-    owner.AddChild(std::move(FCameraOwned));
-    owner.AddChild(std::move(FTargetOwned));
-    FHost = &owner;
-  }
-  FCameraSrc->SetName(camera.NameStr);
-  SetName(camera.NameStr);
-  FCameraSrc->Position().SetPoint(camera.Position.X, camera.Position.Y, camera.Position.Z);
-  FTargetObj->Position().SetPoint(camera.Target.X, camera.Target.Y, camera.Target.Z);
-  FCameraSrc->SetRollAngle(camera.Roll);
-  FCameraSrc->SetFocalLength(camera.FOV);
-}
-
-void TGLFile3DSCameraObject::LoadAnimation(const void* motionRecord) {
-  TGLFile3DSDummyObject::LoadAnimation(motionRecord);
-  const TKFCamera3DS& m = *As<TKFCamera3DS>(motionRecord);
-  auto pos = std::make_unique<TGLFile3DSPositionAnimationKeys>();
-  pos->LoadData(m.PKeys, m.Pos);
-  auto roll = std::make_unique<TGLFile3DSRollAnimationKeys>();
-  roll->LoadData(m.RKeys, m.Roll);
-  auto target = std::make_unique<TTGLFile3DSPositionAnimationKeys>();
-  target->LoadData(m.TKeys, m.TPos);
-  FAnimList.Add(std::move(pos));
-  FAnimList.Add(std::move(roll));
-  FAnimList.Add(std::move(target));
-  SetFrame(0);
-}
-
-void TGLFile3DSCameraObject::SetFrame(int) {
-  const TVector4f& t = FAnimTransf.ModelMatrix.W;
-  FCameraSrc->Position().SetPoint(t.X, t.Y, t.Z);
-  FCameraSrc->SetRollAngle(FAnimTransf.Roll);
-  const TVector3f& p = FAnimTransf.TargetPos;
-  FTargetObj->Position().SetPoint(p.X, p.Y, p.Z);
-}
-
-// ---- the importer -----------------------------------------------------------------------------
 
 namespace {
 

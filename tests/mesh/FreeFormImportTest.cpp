@@ -13,10 +13,12 @@
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GL3DSVectorFile.h"
+#include "engine/mesh/GLFile3DSCamera.h"
+#include "engine/mesh/GLFile3DSLight.h"
 #include "engine/mesh/GLFreeForm.h"
 #include "engine/mesh/GLMorphableMeshObject.h"
-#include "tests/mesh/Bombs3DS.h"
 #include "tests/formats/Fixture3DS.h"
+#include "tests/mesh/Bombs3DS.h"
 
 namespace ukh {
 namespace {
