@@ -144,7 +144,7 @@ void CheckGLError() {
 #endif
 }
 
-TGLFeatures ReadGLFeatures() {
+TGLFeatures ReadGLFeatures(const TGLProcAddressLoader& getProcAddress) {
   TGLFeatures f;
   const char* version = reinterpret_cast<const char*>(::glGetString(GL_VERSION));
   if (version) std::sscanf(version, "%d.%d", &f.MajorVersion, &f.MinorVersion);
@@ -163,7 +163,13 @@ TGLFeatures ReadGLFeatures() {
   f.ARB_depth_clamp = f.VersionAtLeast(3, 2) || HasToken(ext, "GL_ARB_depth_clamp");
   f.ARB_vertex_buffer_object =
       f.VersionAtLeast(1, 5) || HasToken(ext, "GL_ARB_vertex_buffer_object");
-  f.EXT_compiled_vertex_array = HasToken(ext, "GL_EXT_compiled_vertex_array");
+  if (getProcAddress && HasToken(ext, "GL_EXT_compiled_vertex_array")) {
+    f.LockArraysEXTProc =
+        reinterpret_cast<PFNGLLOCKARRAYSEXTPROC>(getProcAddress("glLockArraysEXT"));
+    f.UnlockArraysEXTProc =
+        reinterpret_cast<PFNGLUNLOCKARRAYSEXTPROC>(getProcAddress("glUnlockArraysEXT"));
+  }
+  f.EXT_compiled_vertex_array = f.LockArraysEXTProc && f.UnlockArraysEXTProc;
   f.EXT_blend_func_separate = f.VersionAtLeast(1, 4) || HasToken(ext, "GL_EXT_blend_func_separate");
   // Reading the features is not a frame's GL error.
   ClearGLError();

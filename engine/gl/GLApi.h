@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,11 +44,12 @@
   X(glGenLists) X(glDeleteLists) X(glNewList) X(glEndList) X(glCallList) X(glIsList)               \
   /* geometry */                                                                                   \
   X(glBegin) X(glEnd) X(glNormal3f) X(glNormal3fv) X(glVertex2f) X(glVertex3f) X(glVertex3fv)      \
-  X(glTexCoord2f) X(glTexCoord2fv) X(glTexCoord3f) X(glTexCoord3fv) X(glMultiTexCoord2f)           \
-  X(glMultiTexCoord2fv) X(glVertexPointer) X(glNormalPointer) X(glTexCoordPointer)                 \
+  X(glTexCoord2f) X(glTexCoord2fv) X(glTexCoord3f) X(glTexCoord3fv) X(glTexCoord4fv)              \
+  X(glMultiTexCoord2f) X(glMultiTexCoord2fv) X(glMultiTexCoord4fv) X(glVertexPointer)              \
+  X(glNormalPointer) X(glTexCoordPointer)                                                          \
   X(glColorPointer) X(glEnableClientState) X(glDisableClientState) X(glClientActiveTexture)        \
   X(glDrawElements) X(glDrawArrays) X(glLockArraysEXT) X(glUnlockArraysEXT) X(glBindBuffer)        \
-  X(glDisableVertexAttribArray)                                                                    \
+  X(glDisableVertexAttribArray) X(glGenBuffers) X(glDeleteBuffers) X(glBufferData)                 \
   /* GLU quadrics */                                                                               \
   X(gluNewQuadric) X(gluQuadricDrawStyle) X(gluQuadricNormals) X(gluQuadricOrientation)            \
   X(gluQuadricTexture) X(gluCylinder) X(gluDisk) X(gluDeleteQuadric)                               \
@@ -248,6 +250,8 @@ UKH_GL_VOID(TexCoord3f, glTexCoord3f, (GLfloat s, GLfloat t, GLfloat r), (s, t, 
 UKH_GL_VOID(TexCoord3fv, glTexCoord3fv, (const GLfloat* v), (v))
 UKH_GL_VOID(MultiTexCoord2f, glMultiTexCoord2f, (GLenum u, GLfloat s, GLfloat t), (u, s, t))
 UKH_GL_VOID(MultiTexCoord2fv, glMultiTexCoord2fv, (GLenum u, const GLfloat* v), (u, v))
+UKH_GL_VOID(MultiTexCoord4fv, glMultiTexCoord4fv, (GLenum u, const GLfloat* v), (u, v))
+UKH_GL_VOID(TexCoord4fv, glTexCoord4fv, (const GLfloat* v), (v))
 UKH_GL_VOID(VertexPointer, glVertexPointer, (GLint n, GLenum t, GLsizei s, const void* p),
             (n, t, s, p))
 UKH_GL_VOID(NormalPointer, glNormalPointer, (GLenum t, GLsizei s, const void* p), (t, s, p))
@@ -261,10 +265,12 @@ UKH_GL_VOID(ClientActiveTexture, glClientActiveTexture, (GLenum u), (u))
 UKH_GL_VOID(DrawElements, glDrawElements, (GLenum m, GLsizei n, GLenum t, const void* i),
             (m, n, t, i))
 UKH_GL_VOID(DrawArrays, glDrawArrays, (GLenum m, GLint f, GLsizei n), (m, f, n))
-// Only where GL_EXT_compiled_vertex_array is advertised.
-UKH_GL_VOID(LockArraysEXT, glLockArraysEXT, (GLint f, GLsizei n), (f, n))
-UKH_GL_VOID(UnlockArraysEXT, glUnlockArraysEXT, (), ())
+// Only where GL_ARB_vertex_buffer_object is offered (core from GL 1.5).
 UKH_GL_VOID(BindBuffer, glBindBuffer, (GLenum t, GLuint b), (t, b))
+UKH_GL_VOID(GenBuffers, glGenBuffers, (GLsizei n, GLuint* b), (n, b))
+UKH_GL_VOID(DeleteBuffers, glDeleteBuffers, (GLsizei n, const GLuint* b), (n, b))
+UKH_GL_VOID(BufferData, glBufferData, (GLenum t, GLsizeiptr n, const void* d, GLenum u),
+            (t, n, d, u))
 UKH_GL_VOID(DisableVertexAttribArray, glDisableVertexAttribArray, (GLuint i), (i))
 
 // GLU quadrics
@@ -327,18 +333,37 @@ struct TGLFeatures {
   bool EXT_texture_filter_anisotropic = false;
   bool ARB_depth_clamp = false;
   bool ARB_vertex_buffer_object = false;
-  bool EXT_compiled_vertex_array = false;
+  bool EXT_compiled_vertex_array = false;  // advertised and its entry points found
   bool EXT_blend_func_separate = false;
+  // Extension entry points the GL library does not export, found through the platform.
+  PFNGLLOCKARRAYSEXTPROC LockArraysEXTProc = nullptr;
+  PFNGLUNLOCKARRAYSEXTPROC UnlockArraysEXTProc = nullptr;
   bool VersionAtLeast(int major, int minor) const {
     return MajorVersion > major || (MajorVersion == major && MinorVersion >= minor);
   }
 };
 
+// The platform's look-up of an entry point by name (eglGetProcAddress and its kin); it may
+// answer nullptr.
+using TGLProcAddressLoader = std::function<void*(const char* name)>;
 // Reads the features from the GL context current on this thread.
-TGLFeatures ReadGLFeatures();
+TGLFeatures ReadGLFeatures(const TGLProcAddressLoader& getProcAddress = {});
 // The features of the engine's current context (all false when none is current).
 const TGLFeatures& CurrentFeatures();
 void SetCurrentFeatures(const TGLFeatures* features);
+
+// Entry points reached through the current context's features: call only where the feature
+// is set.
+inline void LockArraysEXT(GLint first, GLsizei count) {
+  UKH_GL_BEFORE(glLockArraysEXT);
+  CurrentFeatures().LockArraysEXTProc(first, count);
+  UKH_GL_AFTER(glLockArraysEXT);
+}
+inline void UnlockArraysEXT() {
+  UKH_GL_BEFORE(glUnlockArraysEXT);
+  CurrentFeatures().UnlockArraysEXTProc();
+  UKH_GL_AFTER(glUnlockArraysEXT);
+}
 
 }  // namespace gl
 }  // namespace ukh

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/gl/GLLog.h"
@@ -75,6 +76,11 @@ bool TGLContext::ShareLists(TGLContext& other) {
   return DoShareLists(other);
 }
 
+void TGLContext::RestrictFeatures(std::function<void(gl::TGLFeatures&)> restrict) {
+  FRestrictFeatures = std::move(restrict);
+  if (FFeaturesRead && FRestrictFeatures) FRestrictFeatures(FFeatures);
+}
+
 void TGLContext::Activate() {
   if (FActivationCount > 0) {
     Assert(gCurrentContext == this, "vCurrentGLContext <> Self");
@@ -94,7 +100,8 @@ void TGLContext::Activate() {
   gCurrentContext = this;
   ++FActivationCount;
   if (!FFeaturesRead) {
-    FFeatures = gl::ReadGLFeatures();
+    FFeatures = gl::ReadGLFeatures([this](const char* name) { return DoGetProcAddress(name); });
+    if (FRestrictFeatures) FRestrictFeatures(FFeatures);
     FFeaturesRead = true;
   }
   gl::SetCurrentFeatures(&FFeatures);

@@ -80,6 +80,9 @@ class TGLContext {
   TGLTransformation& PipelineTransformation() { return *FTransformation; }
   // What GL offers, read at the first activation after creation.
   const gl::TGLFeatures& Features() const { return FFeatures; }
+  // Narrows what the context reports as offered, now and at every later reading: tests and
+  // benchmarks force the engine's fallbacks (no buffer objects, no compiled arrays) with it.
+  void RestrictFeatures(std::function<void(gl::TGLFeatures&)> restrict);
   // Different for every platform context ever created in this process (0 before the first
   // CreateContext), so GL names can be told apart from those of an earlier context.
   uint64_t Serial() const { return FSerial; }
@@ -94,6 +97,12 @@ class TGLContext {
   virtual void DoActivate() = 0;
   virtual void DoDeactivate() = 0;
   virtual void DoSwapBuffers() = 0;
+  // The address of a GL entry point the GL library does not export (an extension's), while
+  // the context is current; nullptr when the platform has no such look-up or no such entry.
+  virtual void* DoGetProcAddress(const char* name) {
+    (void)name;
+    return nullptr;
+  }
 
  private:
   TGLPixelFormatRequest FPixelFormat;
@@ -102,6 +111,7 @@ class TGLContext {
   TGLContext* FPrevious = nullptr;  // current before the first Activate
   bool FFeaturesRead = false;
   gl::TGLFeatures FFeatures;
+  std::function<void(gl::TGLFeatures&)> FRestrictFeatures;
   std::unique_ptr<TGLStateCache> FGLStates;
   std::unique_ptr<TGLTransformation> FTransformation;
 };

@@ -133,6 +133,10 @@ void TGLMaterialLibrary::Renamed(TGLLibMaterial* material, const std::string& ol
   FNextNumber.clear();
 }
 
+void TGLMaterialLibrary::DestroyHandles() {
+  for (const auto& m : FMaterials) m->Material().DestroyHandles();
+}
+
 TGLLibMaterial* TGLMaterialLibrary::GetLibMaterialByName(const std::string& name) const {
   const auto it = FByName.find(name);
   return it == FByName.end() ? nullptr : it->second;

@@ -74,6 +74,8 @@ class TGLMaterialLibrary : public TComponent {
   void DeleteMaterial(TGLLibMaterial* material);
   // The first material whose hash and exact (case-sensitive) name match; nullptr if none.
   TGLLibMaterial* GetLibMaterialByName(const std::string& name) const;
+  // Deletes the GL textures of every material in the current context.
+  void DestroyHandles();
   // A name not yet taken: `name` itself, else `name` followed by the first free number.
   std::string MakeUniqueName(const std::string& name, const TGLLibMaterial* except) const;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/gl/GLApi.h"
+#include "engine/gl/GLMultitexture.h"
 #include "engine/math/Vector.h"
 
 namespace ukh {
@@ -311,6 +312,9 @@ class TGLStateCache {
   // Not mirrored: a texture's mapping mode sets it at every use, so GL is always called.
   void SetTextureGenEnabled(GLenum coordinate, bool on);
 
+  // The multitexture layer: where texture coordinates go, and the second unit's reservation.
+  TGLMultitexture& Multitexture() { return FMultitexture; }
+
   // ---- pixel store ----
   void SetPackAlignment(int32_t value);
   void SetUnpackAlignment(int32_t value);
@@ -361,7 +365,7 @@ class TGLStateCache {
     int32_t UnpackRowLength = 0, UnpackSkipRows = 0, UnpackSkipPixels = 0;
     int ActiveTexture = 0;
     GLuint TextureBinding[cMaxTextureUnits][cGLTextureTargetCount] = {};
-    uint16_t TextureEnabled[cMaxTextureUnits] = {};  // bit per TGLTextureTarget
+    uint16_t TextureEnabled[cMaxTextureUnits] = {};       // bit per TGLTextureTarget
     std::array<GLenum, cMaxTextureUnits> TextureEnvMode;  // GL_MODULATE at start
     std::array<TVector4f, cMaxTextureUnits> TextureEnvColor{};
     GLenum FogMode = GL_EXP;
@@ -402,6 +406,7 @@ class TGLStateCache {
     TValues Values;
   };
   std::vector<TSaved> FAttribStack;
+  TGLMultitexture FMultitexture;
 };
 
 }  // namespace ukh

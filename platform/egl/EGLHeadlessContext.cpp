@@ -181,4 +181,8 @@ void UseHeadlessGLContexts(int32_t width, int32_t height) {
       [width, height] { return std::make_unique<TEGLHeadlessContext>(width, height); });
 }
 
+void* TEGLHeadlessContext::DoGetProcAddress(const char* name) {
+  return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
 }  // namespace ukh::platform

@@ -35,6 +35,7 @@ class TEGLHeadlessContext : public TGLContext {
   void DoActivate() override;
   void DoDeactivate() override;
   void DoSwapBuffers() override;
+  void* DoGetProcAddress(const char* name) override;
 
  private:
   void AllocateStorage();

@@ -2,6 +2,7 @@
 #include "platform/fltkgl/FltkGLContext.h"
 
 #include <FL/Fl_Gl_Window.H>
+#include <GL/glx.h>
 
 namespace ukh::platform {
 
@@ -45,6 +46,11 @@ void TFltkGLContext::DoDeactivate() {
 
 void TFltkGLContext::DoSwapBuffers() {
   if (!FInsideDraw && FWindow) FWindow->swap_buffers();
+}
+
+// FLTK's GL windows on X11 are GLX windows.
+void* TFltkGLContext::DoGetProcAddress(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 }  // namespace ukh::platform

@@ -28,6 +28,7 @@ class TFltkGLContext : public TGLContext {
   void DoActivate() override;
   void DoDeactivate() override;
   void DoSwapBuffers() override;
+  void* DoGetProcAddress(const char* name) override;
 
  private:
   Fl_Gl_Window* FWindow = nullptr;
