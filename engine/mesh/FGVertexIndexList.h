@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/gl/GLBufferObject.h"
 #include "engine/mesh/GLFaceGroups.h"
 
 namespace ukh {
@@ -41,8 +42,13 @@ class TFGVertexIndexList : public TGLFaceGroup {
                       TGLAffineVectorList* normals) const override;
   int TriangleCount() const override;
   void Reverse() override;
-  // One glDrawElements over the owner's arrays; an empty list draws nothing.
+  // One glDrawElements over the owner's arrays, the indices from the group's element buffer
+  // when the owner draws from buffer objects; an empty list draws nothing. An index outside
+  // the owner's vertices is an internal error (GL would read past the arrays).
   void BuildList(TGLRenderContextInfo& rci) override;
+  // The element buffer's data is stale (a change of the indices marks it so by itself).
+  void Prepare() override { FIndexVBO.MarkStale(); }
+  void DestroyHandles() override { FIndexVBO.DestroyHandles(); }
 
  protected:
   // Calls f(a, b, c) with the positions (into the index list) of every triangle in order.
@@ -50,8 +56,14 @@ class TFGVertexIndexList : public TGLFaceGroup {
   void ForEachTriangle(F f) const;
 
  private:
+  void CheckIndices(int vertexCount);
+
   TGLIntegerList FVertexIndices;
+  TGLBufferObject FIndexVBO;
   TGLFaceGroupMeshMode FMode = TGLFaceGroupMeshMode::fgmmTriangles;
+  // The index list's revision and vertex count last found within bounds.
+  uint32_t FCheckedRevision = 0;
+  int FCheckedVertexCount = -1;
 };
 
 class TFGVertexNormalTexIndexList : public TFGVertexIndexList {

@@ -154,6 +154,9 @@ void TGLBaseMesh::PrepareMaterialLibraryCache() {
 }
 
 void TGLBaseMesh::DestroyHandle() {
+  if (FMaterialLibrary) FMaterialLibrary->DestroyHandles();
+  if (FLightmapLibrary) FLightmapLibrary->DestroyHandles();
+  for (int i = 0; i < FMeshObjects->Count(); ++i) (*FMeshObjects)[i]->DestroyHandles();
   TGLWorldObject::DestroyHandle();
 }
 
@@ -274,8 +277,30 @@ void TGLBaseMesh::BuildList(TGLRenderContextInfo& rci) {
   FMeshObjects->BuildList(rci);
 }
 
+namespace {
+
+// Keeps regular textures off the second unit while a mesh's lightmaps use it.
+class TSecondUnitReservation {
+ public:
+  TSecondUnitReservation(TGLStateCache& states, bool reserve)
+      : FLayer(reserve ? &states.Multitexture() : nullptr) {
+    if (FLayer) FLayer->ForbidSecondTextureUnit();
+  }
+  ~TSecondUnitReservation() {
+    if (FLayer) FLayer->AllowSecondTextureUnit();
+  }
+  TSecondUnitReservation(const TSecondUnitReservation&) = delete;
+  TSecondUnitReservation& operator=(const TSecondUnitReservation&) = delete;
+
+ private:
+  TGLMultitexture* FLayer;
+};
+
+}  // namespace
+
 void TGLBaseMesh::DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool renderChildren) {
   if (renderSelf) {
+    TSecondUnitReservation reservation(*rci.GLStates, FLightmapLibrary != nullptr);
     TGLStateCache& states = *rci.GLStates;
     const TGLFaceWinding winding = states.FrontFace();
     const bool invert = FNormalsOrientation == TGLMeshNormalsOrientation::mnoInvert;

@@ -36,6 +36,10 @@ void TGLFaceGroups::DropMaterialLibraryCache() {
   for (const auto& g : FList) g->SetMaterialCache(nullptr);
 }
 
+void TGLFaceGroups::DestroyHandles() {
+  for (const auto& g : FList) g->DestroyHandles();
+}
+
 void TGLFaceGroups::SortByMaterial() {
   std::stable_sort(FList.begin(), FList.end(), [](const auto& a, const auto& b) {
     return a->MaterialName() < b->MaterialName();

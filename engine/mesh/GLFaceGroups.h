@@ -41,6 +41,8 @@ class TGLFaceGroup : public TPersistent {
   // Turns the winding of every face around.
   virtual void Reverse() {}
   virtual void Prepare() {}
+  // Deletes the group's GL objects of the current context.
+  virtual void DestroyHandles() {}
   // Issues the group's primitives from its mesh object's arrays.
   virtual void BuildList(TGLRenderContextInfo&) {}
   // The cache := the library's material of the group's name (none without a name or library).
@@ -86,6 +88,7 @@ class TGLFaceGroups : public TPersistent {
   int TriangleCount() const;
   void DropMaterialLibraryCache();
   void PrepareMaterialLibraryCache(TGLMaterialLibrary* library);
+  void DestroyHandles();
   // Stable sort by material name, so that groups of one material follow each other.
   void SortByMaterial();
 

@@ -45,6 +45,7 @@ void TGLMeshObject::Clear() {
   FColors.Clear();
   FTexCoords.Clear();
   FLightMapTexCoords.Clear();
+  for (auto& t : FTexCoordsEx) t->Clear();
 }
 
 void TGLMeshObject::Translate(const TVector3f& delta) {
@@ -120,7 +121,40 @@ TAABB TGLMeshObject::GetExtents() {
 }
 
 void TGLMeshObject::Prepare() {
+  for (TGLBufferObject* b :
+       {&FVerticesVBO, &FNormalsVBO, &FColorsVBO, &FTexCoordsVBO, &FLightmapTexCoordsVBO})
+    b->MarkStale();
+  for (auto& b : FTexCoordsExVBO) b->MarkStale();
+  FValidBuffers = 0;
   for (int i = 0; i < FFaceGroups.Count(); ++i) FFaceGroups[i]->Prepare();
+}
+
+void TGLMeshObject::DestroyHandles() {
+  for (TGLBufferObject* b :
+       {&FVerticesVBO, &FNormalsVBO, &FColorsVBO, &FTexCoordsVBO, &FLightmapTexCoordsVBO})
+    b->DestroyHandles();
+  for (auto& b : FTexCoordsExVBO) b->DestroyHandles();
+  FValidBuffers = 0;
+  FFaceGroups.DestroyHandles();
+}
+
+TGLVectorList& TGLMeshObject::TexCoordsEx(int index) {
+  Assert(index >= 0 && index < 32, "Texture coordinate set out of range");
+  while (int(FTexCoordsEx.size()) <= index) {
+    FTexCoordsEx.push_back(std::make_unique<TGLVectorList>());
+    FTexCoordsExVBO.push_back(std::make_unique<TGLBufferObject>());
+  }
+  return *FTexCoordsEx[size_t(index)];
+}
+
+void TGLMeshObject::SetBinormalsTexCoordIndex(int index) {
+  Assert(index >= 0, "Texture coordinate set out of range");
+  FBinormalsTexCoordIndex = index;
+}
+
+void TGLMeshObject::SetTangentsTexCoordIndex(int index) {
+  Assert(index >= 0, "Texture coordinate set out of range");
+  FTangentsTexCoordIndex = index;
 }
 
 bool TGLMeshObject::PointInObject(const TVector3f& point) {

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/gl/GLBufferObject.h"
 #include "engine/math/AABB.h"
 #include "engine/mesh/GLFaceGroups.h"
 #include "engine/mesh/GLVectorLists.h"
@@ -14,10 +16,22 @@ namespace ukh {
 
 class TGLMeshObjectList;
 class TGLMaterialLibrary;
+class TGLStateCache;
 struct TGLRenderContextInfo;
 
 enum class TGLMeshObjectMode { momTriangles, momTriangleStrip, momFaceGroups };
 enum class TGLMeshObjectRenderingOption : uint8_t { moroGroupByMaterial = 1 };
+
+// Which of a mesh object's arrays its buffer objects hold up to date.
+enum TGLVBOBuffer : uint8_t {
+  vbVertices = 1,
+  vbNormals = 2,
+  vbColors = 4,
+  vbTexCoords = 8,
+  vbLightMapTexCoords = 16,
+  vbTexCoordsEx = 32,
+};
+using TGLVBOBuffers = uint8_t;
 
 class TGLBaseMeshObject : public TPersistent {
  public:
@@ -67,6 +81,28 @@ class TGLMeshObject : public TGLBaseMeshObject {
   void SetMode(TGLMeshObjectMode m) { FMode = m; }
   bool GroupByMaterial() const { return FRenderingOptions & 1; }
   void SetGroupByMaterial(bool on) { FRenderingOptions = on ? 1 : 0; }
+  // Extra texture-coordinate sets (4 singles per vertex), set i for texture unit i; the list
+  // of `index` is made, with any missing below it, on first access.
+  TGLVectorList& TexCoordsEx(int index);
+  int TexCoordsExCount() const { return int(FTexCoordsEx.size()); }
+  // Binormals and tangents live in extra sets 2 and 1 unless told otherwise.
+  TGLVectorList& Binormals() { return TexCoordsEx(FBinormalsTexCoordIndex); }
+  TGLVectorList& Tangents() { return TexCoordsEx(FTangentsTexCoordIndex); }
+  int BinormalsTexCoordIndex() const { return FBinormalsTexCoordIndex; }
+  void SetBinormalsTexCoordIndex(int index);
+  int TangentsTexCoordIndex() const { return FTangentsTexCoordIndex; }
+  void SetTangentsTexCoordIndex(int index);
+
+  // Buffer objects are used when this holds (it does from construction), the driver offers
+  // them and no display list is being compiled; failing the test once clears it for good.
+  bool UseVBO() const { return FUseVBO; }
+  void SetUseVBO(bool on) { FUseVBO = on; }
+  TGLVBOBuffers ValidBuffers() const { return FValidBuffers; }
+  // Whether the arrays now declared are in buffer objects (and the face groups' indices too).
+  bool BufferObjectsInUse() const { return FArraysDeclared && FVBOInUse; }
+  bool ArraysLocked() const { return FArraysLocked; }
+  // Deletes the current context's buffer objects of the arrays and of the face groups.
+  void DestroyHandles();
 
   void Clear() override;
   void Translate(const TVector3f& delta) override;
@@ -94,16 +130,22 @@ class TGLMeshObject : public TGLBaseMeshObject {
   // Lets the face groups' library materials prepare themselves before a list is compiled.
   virtual void PrepareBuildList(TGLRenderContextInfo& rci);
   virtual void BuildList(TGLRenderContextInfo& rci);
-  // Points GL's client arrays at the lists (once per BuildList unless forced).
+  // Points GL's arrays at the lists, in buffer objects or client memory (once per BuildList
+  // unless forced).
   void DeclareArraysToOpenGL(TGLRenderContextInfo& rci, bool force = false);
   void DisableOpenGLArrays(TGLRenderContextInfo& rci);
   bool ArraysDeclared() const { return FArraysDeclared; }
+  // A face group's lightmap: a negative index switches the lightmap unit off, another binds
+  // that material of the record's lightmap library to unit 1; nothing when it is the last one.
+  void SwitchLightMap(TGLRenderContextInfo& rci, int32_t lightMapIndex);
 
  protected:
   void Renamed(const std::string& oldName) override;
 
  private:
   friend class TGLMeshObjectList;
+  const void* ArrayData(TGLBufferObject& buffer, const TGLBaseList& list, TGLVBOBuffers bit);
+  void SetLightMapUnit(TGLStateCache& states, bool on);
   TGLMeshObjectList* FOwner = nullptr;
   uint32_t FExtentCacheRevision = 0;
   TGLAffineVectorList FTexCoords, FLightMapTexCoords;
@@ -112,9 +154,20 @@ class TGLMeshObject : public TGLBaseMeshObject {
   TGLMeshObjectMode FMode = TGLMeshObjectMode::momTriangles;
   uint8_t FRenderingOptions = 0;
   bool FArraysDeclared = false, FArraysLocked = false, FLightMapArrayEnabled = false;
-  bool FNormalsArray = false, FColorsArray = false, FTexCoordsArray = false;
   int32_t FLastLightMapIndex = -1;
+  std::vector<std::unique_ptr<TGLVectorList>> FTexCoordsEx;
+  int FBinormalsTexCoordIndex = 2, FTangentsTexCoordIndex = 1;
+  uint32_t FLastXOpenGLTexMapping = 0;
+  bool FUseVBO = true;
+  TGLBufferObject FVerticesVBO, FNormalsVBO, FColorsVBO, FTexCoordsVBO, FLightmapTexCoordsVBO;
+  std::vector<std::unique_ptr<TGLBufferObject>> FTexCoordsExVBO;
+  TGLVBOBuffers FValidBuffers = 0;
   TAABB FExtentCache;
+  // What the declaration in effect switched on, for the release.
+  bool FVBOInUse = false;
+  bool FNormalsArray = false, FColorsArray = false, FLightMapArray = false;
+  uint32_t FTexCoordUnits = 0;  // bit per texture unit
+  int FTexCoordsExArrays = 0;
 };
 
 }  // namespace ukh
