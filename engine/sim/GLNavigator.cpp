@@ -44,9 +44,13 @@ void TGLNavigator::TurnHorizontal(float angle) {
     for (int i = 0; i < 4; ++i) turned[i] = float(direction[i] * c + right[i] * s);
     FObject->Direction().SetAsVector(turned);
   } else {
+    // Both turned from their values before the turn: writing Up re-derives Direction, so a
+    // Direction read after that write would be turned twice about an axis across Up.
     const TMatrix4f m = AxisRotationMatrix(FVirtualUp->AsAffineVector(), radians);
-    FObject->Up().SetAsVector(TransformVector(FObject->Up().AsVector(), m));
-    FObject->Direction().SetAsVector(TransformVector(FObject->Direction().AsVector(), m));
+    const TVector4f up = TransformVector(FObject->Up().AsVector(), m);
+    const TVector4f direction = TransformVector(FObject->Direction().AsVector(), m);
+    FObject->Up().SetAsVector(up);
+    FObject->Direction().SetAsVector(direction);
   }
 }
 

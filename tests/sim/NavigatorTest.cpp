@@ -72,17 +72,31 @@ TEST(NavigatorTest, TurningBackByTheRunningAngleRestoresTheHeading) {
 }
 
 TEST(NavigatorTest, VirtualUpTurnsBothVectorsAboutTheGivenAxis) {
-  TGLBaseSceneObject obj;
-  TGLNavigator nav;
-  EXPECT_EQ(nav.VirtualUp().AsVector(), ZHmgVector);
-  nav.SetVirtualUp({0, 1, 0, 0});
-  nav.SetUseVirtualUp(true);
-  nav.SetMovingObject(&obj);
-  nav.TurnHorizontal(90);
-  // The axis-angle matrix turns clockwise seen from the axis tip: +Z goes to -X.
-  EXPECT_NEAR(obj.Direction().X(), -1, 1e-6);
-  EXPECT_NEAR(obj.Direction().Z(), 0, 1e-6);
-  EXPECT_NEAR(obj.Up().Y(), 1, 1e-6);
+  EXPECT_EQ(TGLNavigator().VirtualUp().AsVector(), ZHmgVector);
+  // The axis-angle matrix turns clockwise seen from the axis tip: about Y, +Z goes to -X; about
+  // X (across the object's up, a pitch) +Z rises towards +Y, and a turn is never applied twice.
+  const double s = std::sin(30 * cPI / 180), c = std::cos(30 * cPI / 180);
+  const struct {
+    TVector4f Axis;
+    float Angle;
+    TVector4f Direction, Up;
+  } cases[] = {
+      {{0, 1, 0, 0}, 90, {-1, 0, 0, 0}, {0, 1, 0, 0}},
+      {{1, 0, 0, 0}, 30, {0, float(s), float(c), 0}, {0, float(c), float(-s), 0}},
+      {{1, 0, 0, 0}, -30, {0, float(-s), float(c), 0}, {0, float(c), float(s), 0}},
+  };
+  for (const auto& k : cases) {
+    TGLBaseSceneObject obj;
+    TGLNavigator nav;
+    nav.SetVirtualUp(k.Axis);
+    nav.SetUseVirtualUp(true);
+    nav.SetMovingObject(&obj);
+    nav.TurnHorizontal(k.Angle);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(obj.Direction().AsVector()[i], k.Direction[i], 1e-6) << k.Angle << " axis " << i;
+      EXPECT_NEAR(obj.Up().AsVector()[i], k.Up[i], 1e-6) << k.Angle << " axis " << i;
+    }
+  }
 }
 
 TEST(NavigatorTest, AngleChangesWithoutAVisibleTurnOrWithoutAnObject) {
