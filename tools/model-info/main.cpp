@@ -4,57 +4,41 @@
 #include <nlohmann/json.hpp>
 
 #include <iostream>
-#include <set>
 
-#include "engine/gl/GLMaterialLibrary.h"
 #include "engine/mesh/GLFreeForm.h"
+#include "tools/model-info/ModelSummary.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: ukhabitsa-model-info FILE.3ds\n";
     return 2;
   }
-  // A library makes the face groups keep the file's material names; their textures are
-  // not needed here.
-  ukh::TGLMaterialLibrary library;
   ukh::TGLFreeForm ff;
-  ff.SetMaterialLibrary(&library);
-  ff.SetIgnoreMissingTextures(true);
   try {
-    ff.LoadFromFile(argv[1]);
+    ukh::LoadModelWithMaterialNames(ff, argv[1]);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
-    ff.SetMaterialLibrary(nullptr);
     return 1;
   }
+  const ukh::TModelSummary summary = ukh::SummarizeModel(ff);
   nlohmann::json out;
   out["file"] = argv[1];
   nlohmann::json meshes = nlohmann::json::array();
-  long vertices = 0, triangles = 0;
-  for (int i = 0; i < ff.MeshObjects().Count(); ++i) {
-    const ukh::TGLMeshObject& mo = *ff.MeshObjects()[i];
-    nlohmann::json m;
-    m["name"] = mo.Name();
-    m["vertices"] = mo.Vertices().Count();
-    m["triangles"] = mo.TriangleCount();
-    nlohmann::json mats = nlohmann::json::array();
-    for (int g = 0; g < mo.FaceGroups().Count(); ++g)
-      mats.push_back(mo.FaceGroups()[g]->MaterialName());
-    m["materials"] = mats;
-    vertices += mo.Vertices().Count();
-    triangles += mo.TriangleCount();
-    meshes.push_back(m);
-  }
+  for (const ukh::TModelMeshSummary& mesh : summary.Meshes)
+    meshes.push_back({{"name", mesh.Name},
+                      {"vertices", mesh.Vertices},
+                      {"triangles", mesh.Triangles},
+                      {"materials", mesh.Materials}});
   out["meshes"] = meshes;
-  out["totals"] = {
-      {"meshes", ff.MeshObjects().Count()}, {"vertices", vertices}, {"triangles", triangles}};
-  ukh::TVector3f min, max;
-  ff.GetExtents(min, max);
-  if (vertices > 0)
+  out["totals"] = {{"meshes", summary.Meshes.size()},
+                   {"vertices", summary.Vertices},
+                   {"triangles", summary.Triangles}};
+  if (summary.Extents) {
+    const auto& [min, max] = *summary.Extents;
     out["extents"] = {{"min", {min.X, min.Y, min.Z}}, {"max", {max.X, max.Y, max.Z}}};
-  else
+  } else {
     out["extents"] = nullptr;
+  }
   std::cout << out.dump(2) << "\n";
-  ff.SetMaterialLibrary(nullptr);
   return 0;
 }
