@@ -770,13 +770,15 @@ TLevelViewerSettings LoadLevel(TForm1& form, const TLevelDocument& document,
   return viewer;
 }
 
-TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& windowSystem,
-                                       platform::IPlatform* platform) {
+TLevelDocument EmbeddedLevelDocument() {
   const TEmbeddedFile* f = FindEmbeddedFile("level.json");
   if (!f) throw ELevelError("level.json", "", "", "not built into this program");
-  const TLevelDocument doc =
-      ParseLevelDocument(std::string(reinterpret_cast<const char*>(f->Data), f->Size), f->Name);
-  return LoadLevel(form, doc, EmbeddedLevelFiles(), windowSystem, platform);
+  return ParseLevelDocument(std::string(reinterpret_cast<const char*>(f->Data), f->Size), f->Name);
+}
+
+TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& windowSystem,
+                                       platform::IPlatform* platform) {
+  return LoadLevel(form, EmbeddedLevelDocument(), EmbeddedLevelFiles(), windowSystem, platform);
 }
 
 std::string LocateAsset(const std::string& name) {
@@ -817,8 +819,7 @@ bool FormCreate(TForm1& form, platform::IMessageBox& messageBox) {
   form.Fl = true;
   form.Stoped = false;
   try {
-    model(*form.Car, "Car_02.3ds");
-    for (const char* house : cHouses) model(find(house), "Hous.3ds");
+    for (const TLevelModelFile& m : LevelModelFiles()) model(find(m.Object), m.File);
     form.ResetStartingState();
     form.PauseButton().SetVisible(false);
     form.StartButton().SetVisible(true);

@@ -40,7 +40,9 @@ TLevelFileSource EmbeddedLevelFiles();
 TLevelViewerSettings LoadLevel(TForm1& form, const TLevelDocument& document,
                                const TLevelFileSource& files, platform::IWindowSystem& windowSystem,
                                platform::IPlatform* platform = nullptr);
-// The level built into the program ("level.json").
+// The document of the level built into the program ("level.json"), parsed.
+TLevelDocument EmbeddedLevelDocument();
+// The level built into the program.
 TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& windowSystem,
                                        platform::IPlatform* platform = nullptr);
 

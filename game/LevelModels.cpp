@@ -6,6 +6,14 @@
 
 namespace ukh::game {
 
+std::span<const TLevelModelFile> LevelModelFiles() {
+  static const TLevelModelFile cFiles[] = {
+      {"Car", "Car_02.3ds"},  {"Hous01", "Hous.3ds"}, {"Hous02", "Hous.3ds"},
+      {"Hous03", "Hous.3ds"}, {"Hous04", "Hous.3ds"}, {"Hous05", "Hous.3ds"},
+  };
+  return cFiles;
+}
+
 std::unique_ptr<TGLBaseSceneObject> NewModel(TComponent* owner) {
   return std::make_unique<TGLFreeForm>(owner);
 }

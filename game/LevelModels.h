@@ -3,11 +3,19 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/scene/GLBaseSceneObject.h"
 
 namespace ukh::game {
+
+// The model files start-up reads, each with an object of the level it is loaded into.
+struct TLevelModelFile {
+  const char* Object;
+  const char* File;
+};
+std::span<const TLevelModelFile> LevelModelFiles();
 
 std::unique_ptr<TGLBaseSceneObject> NewModel(TComponent* owner);
 bool IsModel(const TGLBaseSceneObject* object);
