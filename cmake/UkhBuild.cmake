@@ -1,4 +1,5 @@
 # Shared build rules: warnings, sanitizers and the helpers every folder uses.
+include(GNUInstallDirs)
 
 set(UKH_WARNINGS -Wall -Wextra -Wpedantic)
 set(UKH_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
@@ -11,17 +12,20 @@ endif()
 
 # ukh_library(<target> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # One library per source folder, its sources listed or globbed by the folder's CMakeLists. The
-# repository root is the include root, so includes read "engine/math/Vector.h".
+# repository root is the include root, so includes read "engine/math/Vector.h"; installed, the
+# headers keep those paths under include/ukhabitsa (cmake/UkhSdk.cmake).
 function(ukh_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(includes $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ukhabitsa>)
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${includes})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     target_compile_options(${name} PRIVATE ${UKH_WARNINGS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${includes})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the tests, the
-# check that the build used only packages scripts/deps.sh installs, and the Debian package
-# built, judged and played unpacked (scripts/package.sh).
+# check that the build used only packages scripts/deps.sh installs, the engine installed and
+# used by the example as another project would (scripts/check-sdk.sh), and the Debian
+# packages built, judged and used unpacked (scripts/package.sh).
 # With --asan, the tests run under AddressSanitizer and UndefinedBehaviorSanitizer instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +14,6 @@ cmake --build --preset "$preset"
 ctest --preset "$preset"
 if [ "$preset" = dev ]; then
   bash scripts/check-packages.sh build/dev
+  bash scripts/check-sdk.sh
   bash scripts/package.sh
 fi
