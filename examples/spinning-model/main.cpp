@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   window.end();
   window.resizable(&view);
   window.callback(
-      [](Fl_Widget*, void* loop) { static_cast<ukh::platform::IMessageLoop*>(loop)->Terminate(); },
+      [](Fl_Widget*, void* p) { static_cast<ukh::platform::IMessageLoop*>(p)->Terminate(); },
       &platform.Loop());
   window.show();
 
@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
   };
   cadencer.SetScene(&world);
   platform.Loop().Run();
-  cadencer.SetEnabled(false);
   if (frames > 0) std::printf("%d frames drawn\n", drawn);
   return 0;
 }
