@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +55,8 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }  // namespace
 
 TGameProcess::TGameProcess(const std::string& program, const std::string& artefacts,
-                           const TEnvironment& environment)
+                           const TEnvironment& environment,
+                           const std::vector<std::string>& arguments)
     : FArtefacts(artefacts) {
   XSetErrorHandler(&IgnoreXError);
   std::error_code ec;
@@ -78,6 +80,11 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
   FDisplay = XOpenDisplay(nullptr);
   if (!FDisplay) throw Exception("cannot open the X display");
   const fs::path exe = fs::absolute(program);
+  std::vector<std::string> words{exe.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   FStart = std::chrono::steady_clock::now();
   FPid = fork();
   if (FPid < 0) throw Exception("cannot fork");
@@ -88,7 +95,7 @@ TGameProcess::TGameProcess(const std::string& program, const std::string& artefa
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-    execle(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr), envp.data());
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }
@@ -205,6 +212,17 @@ void TGameProcess::KeyDown(const std::string& key) {
 void TGameProcess::KeyUp(const std::string& key) {
   Xdotool("keyup " + key);
 }
+void TGameProcess::Key(const std::string& key) {
+  Xdotool("key " + key);
+}
+void TGameProcess::Drag(int x0, int y0, int x1, int y1) {
+  std::string moves = "mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1";
+  constexpr int cSteps = 8;
+  for (int i = 1; i <= cSteps; ++i)
+    moves += " sleep 0.02 mousemove " + std::to_string(x0 + (x1 - x0) * i / cSteps) + " " +
+             std::to_string(y0 + (y1 - y0) * i / cSteps);
+  Xdotool(moves + " mouseup 1");
+}
 
 void TGameProcess::Signal(int signal) {
   if (FPid > 0) kill(FPid, signal);
@@ -238,6 +256,39 @@ int TGameProcess::WaitForExit(double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return -1;
+}
+
+void TE2ETest::SetUp() {
+  for (const char* tool : {"xdotool", "import"})
+    if (!platform::ProgramAvailable(tool))
+      GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --test installs it)";
+  if (!platform::TXvfbServer::Available())
+    GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh --test installs it)";
+  Server = std::make_unique<platform::TXvfbServer>();
+}
+
+void TE2ETest::Start(const std::string& program, const TGameProcess::TEnvironment& environment,
+                     const std::vector<std::string>& arguments) {
+  Game = std::make_unique<TGameProcess>(program, Artefacts(), environment, arguments);
+}
+
+std::string TE2ETest::Artefacts() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  std::replace(name.begin(), name.end(), '/', '.');
+  return std::string(UKH_E2E_ARTEFACTS) + "/" + name;
+}
+
+void TE2ETest::TearDown() {
+  if (!Game) return;
+  const std::string folder = Game->Artefacts();
+  Game.reset();
+  if (HasFailure() || std::getenv("UKH_E2E_KEEP")) {
+    std::printf("screenshots of the failed run: %s\n", folder.c_str());
+  } else {
+    fs::remove_all(folder);
+    fs::remove_all(folder + "-program");
+  }
 }
 
 }  // namespace ukh::test

@@ -5,14 +5,18 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/formats/Picture.h"
 #include "platform/SysColors.h"
+#include "platform/xvfb/XvfbServer.h"
 
 typedef struct _XDisplay Display;
 
@@ -62,7 +66,8 @@ class TGameProcess {
   // go to `artefacts`/stdout.txt and stderr.txt; screenshots go to `artefacts`, which is
   // emptied first.
   TGameProcess(const std::string& program, const std::string& artefacts,
-               const TEnvironment& environment = {});
+               const TEnvironment& environment = {},
+               const std::vector<std::string>& arguments = {});
   ~TGameProcess();  // kills the program if it still runs
   TGameProcess(const TGameProcess&) = delete;
   TGameProcess& operator=(const TGameProcess&) = delete;
@@ -93,6 +98,10 @@ class TGameProcess {
   void Click(int x, int y);
   void KeyDown(const std::string& key);
   void KeyUp(const std::string& key);
+  // A key pressed and released (an xdotool key name, e.g. "Next" for Page Down).
+  void Key(const std::string& key);
+  // A drag with the left button from one point to another, in a few steps.
+  void Drag(int x0, int y0, int x1, int y1);
   // Waits for the program to end; its exit status, or -1 when it is still running (or died
   // from a signal) after `seconds`.
   int WaitForExit(double seconds);
@@ -109,6 +118,23 @@ class TGameProcess {
   Display* FDisplay = nullptr;
   std::string FArtefacts;
   std::chrono::steady_clock::time_point FStart;
+};
+
+// A test of a program under a private Xvfb: skipped when the X tools are missing; the
+// program's screenshots and output kept under the artefacts folder when the test fails (or
+// UKH_E2E_KEEP is set).
+class TE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The program under test, started from an empty folder.
+  void Start(const std::string& program, const TGameProcess::TEnvironment& environment = {},
+             const std::vector<std::string>& arguments = {});
+  // build/<preset>/tests/e2e/artefacts/<suite>.<test>
+  static std::string Artefacts();
+
+  std::unique_ptr<platform::TXvfbServer> Server;
+  std::unique_ptr<TGameProcess> Game;
 };
 
 }  // namespace ukh::test

@@ -62,26 +62,12 @@ std::string GamePath() {
   return UKH_GAME_PATH;
 }
 
-class GameE2E : public ::testing::Test {
+class GameE2E : public TE2ETest {
  protected:
-  void SetUp() override {
-    for (const char* tool : {"xdotool", "import"})
-      if (!platform::ProgramAvailable(tool))
-        GTEST_SKIP() << tool << " is not installed (scripts/deps.sh --test installs it)";
-    if (!platform::TXvfbServer::Available())
-      GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh --test installs it)";
-    Server = std::make_unique<platform::TXvfbServer>();
-  }
   // The program under test, started from an empty folder; `program` defaults to the game.
   void Start(const std::string& program = GamePath(),
              const TGameProcess::TEnvironment& environment = {}) {
-    Game = std::make_unique<TGameProcess>(program, Artefacts(), environment);
-  }
-  static std::string Artefacts() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '.');
-    return std::string(UKH_E2E_ARTEFACTS) + "/" + name;
+    TE2ETest::Start(program, environment);
   }
   // From the menu: a new game, СТАРТ, and the up arrow held (released by TearDown's kill at the
   // latest).
@@ -94,20 +80,10 @@ class GameE2E : public ::testing::Test {
     Game->KeyDown("Up");
   }
   void TearDown() override {
-    if (!Game) return;
-    if (Server) std::system("xdotool keyup Up >/dev/null 2>&1");
-    const std::string folder = Game->Artefacts();
-    Game.reset();
-    if (HasFailure() || std::getenv("UKH_E2E_KEEP")) {
-      std::printf("screenshots of the failed run: %s\n", folder.c_str());
-    } else {
-      std::filesystem::remove_all(folder);
-      std::filesystem::remove_all(folder + "-program");
-    }
+    if (Game && Server) std::system("xdotool keyup Up >/dev/null 2>&1");
+    TE2ETest::TearDown();
   }
 
-  std::unique_ptr<platform::TXvfbServer> Server;
-  std::unique_ptr<TGameProcess> Game;
   const TRGB8 Face = platform::GetSysColor(platform::COLOR_BTNFACE);
 };
 
