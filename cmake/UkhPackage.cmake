@@ -36,8 +36,9 @@ closed by walls, collect the ten boxes that stand on it and pick up fuel
 canisters before the tank runs dry; a wall or a house ends the drive.
 
 The game runs on its own scene-graph engine drawn with OpenGL. The package
-also holds ukhabitsa-model-info, which prints what the game reads from a 3DS
-model, for players who replace the game's models.")
+also holds two tools for players who replace the game's models:
+ukhabitsa-model-info prints what the game reads from a 3DS model, and
+ukhabitsa-view shows the model as the game draws it.")
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The fonts the windows' faces are mapped to (platform/fltk/FltkWindowSystem.cpp) and Mesa's
 # drivers, which the GL library loads at run time and shlibdeps cannot see.

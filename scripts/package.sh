@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian packages in the release tree (ukhabitsa, the game, and ukhabitsa-dev, the
 # engine for other programs), judges them as Debian does (lintian on both,
-# desktop-file-validate, appstreamcli), plays the unpacked game in the end-to-end tests,
-# started from a working directory that holds no assets, and builds and runs the example on
-# the unpacked engine (scripts/check-sdk.sh).
+# desktop-file-validate, appstreamcli), plays the unpacked game and runs the unpacked model
+# viewer in the end-to-end tests, started from a working directory that holds no assets, and
+# builds and runs the example on the unpacked engine (scripts/check-sdk.sh).
 # Needs the packages of `scripts/deps.sh --test` and the dev build's test_e2e
 # (scripts/test.sh runs this after building and testing the dev preset).
 set -euo pipefail
@@ -30,5 +30,6 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 lintian --fail-on error --tag-display-limit 0 "$deb" "$dev" 2> >(grep -v "running with root privileges" >&2)
 echo "lintian: no errors"
 
-UKH_E2E_GAME="$root/usr/bin/ukhabitsa" build/dev/bin/test_e2e --gtest_brief=1
+UKH_E2E_GAME="$root/usr/bin/ukhabitsa" UKH_E2E_VIEWER="$root/usr/bin/ukhabitsa-view" \
+  build/dev/bin/test_e2e --gtest_brief=1
 UKH_SDK_MODEL="$root/usr/share/ukhabitsa/Car_02.3ds" bash scripts/check-sdk.sh "$root/usr"
