@@ -1,6 +1,8 @@
 // The free form's octree and the queries that run on it.
 #include "engine/mesh/GLFreeForm.h"
 
+#include <algorithm>
+
 #include "engine/math/Intersect.h"
 
 namespace ukh {
@@ -12,8 +14,16 @@ TGLFreeForm::TGLFreeForm(TComponent* owner) : TGLBaseMesh(owner) {
 TGLFreeForm::~TGLFreeForm() = default;
 
 void TGLFreeForm::BuildOctree(int treeDepth) {
-  const std::unique_ptr<TGLAffineVectorList> triangles = MeshObjects().ExtractTriangles();
-  std::vector<TVector3f> vertices(triangles->List(), triangles->List() + triangles->Count());
+  // The mesh objects' triangles one after another, as the list extracts them, remembering
+  // where each object's start so a hit can name its object.
+  std::vector<TVector3f> vertices;
+  FOctreeFirstTriangle.clear();
+  for (int i = 0; i < MeshObjects().Count(); ++i) {
+    FOctreeFirstTriangle.push_back(int32_t(vertices.size() / 3));
+    const std::unique_ptr<TGLAffineVectorList> part = MeshObjects()[i]->ExtractTriangles();
+    vertices.insert(vertices.end(), part->List(),
+                    part->List() + (part->Count() - part->Count() % 3));
+  }
   FOctree = std::make_unique<TGLOctree>(std::move(vertices), treeDepth);
 }
 
@@ -28,7 +38,8 @@ void TGLFreeForm::StructureChanged() {
 }
 
 bool TGLFreeForm::OctreeRayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,
-                                         TVector4f* intersectPoint, TVector4f* intersectNormal) {
+                                         TVector4f* intersectPoint, TVector4f* intersectNormal,
+                                         TGLMeshObject** meshObject) {
   const TGLOctree& octree = EnsureOctree();
   const TMatrix4f& inv = InvAbsoluteMatrix();
   const TVector3f start = TransformPoint(AffineVector(rayStart), inv);
@@ -38,6 +49,12 @@ bool TGLFreeForm::OctreeRayCastIntersect(const TVector4f& rayStart, const TVecto
   if (!octree.RayCastIntersect(start, vector, &hit)) return false;
   if (intersectPoint) *intersectPoint = PointMake(TransformPoint(hit.Point, AbsoluteMatrix()));
   if (intersectNormal) *intersectNormal = VectorMake(NormalToAbsolute(hit.Normal, inv), 0);
+  if (meshObject) {
+    // The last object starting at or before the triangle; objects without any are passed over.
+    const auto after =
+        std::upper_bound(FOctreeFirstTriangle.begin(), FOctreeFirstTriangle.end(), hit.Triangle);
+    *meshObject = MeshObjects()[int(after - FOctreeFirstTriangle.begin()) - 1];
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/mesh/GLBaseMesh.h"
 #include "engine/mesh/GLOctree.h"
@@ -25,11 +26,12 @@ class TGLFreeForm : public TGLBaseMesh {
   const TGLOctree& EnsureOctree();
 
   // Ray casts in world coordinates: the nearest triangle the ray start + t * vector (t >= 0)
-  // meets, its point and the unit normal of its front face. The free form's ray cast is the
-  // octree's.
+  // meets, its point, the unit normal of its front face and the mesh object it belongs to.
+  // The free form's ray cast is the octree's.
   bool OctreeRayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,
                               TVector4f* intersectPoint = nullptr,
-                              TVector4f* intersectNormal = nullptr);
+                              TVector4f* intersectNormal = nullptr,
+                              TGLMeshObject** meshObject = nullptr);
   bool RayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,
                         TVector4f* intersectPoint = nullptr,
                         TVector4f* intersectNormal = nullptr) override;
@@ -48,6 +50,8 @@ class TGLFreeForm : public TGLBaseMesh {
 
  private:
   std::unique_ptr<TGLOctree> FOctree;
+  // The octree's first triangle of each mesh object, in list order.
+  std::vector<int32_t> FOctreeFirstTriangle;
 };
 
 }  // namespace ukh

@@ -75,6 +75,32 @@ TEST(OctreeTest, RayCastsAgainstABox) {
   }
 }
 
+TEST(OctreeTest, AHitNamesTheMeshObjectOfItsTriangle) {
+  TGLFreeForm ff;
+  AddBox(ff, {-1, -1, -1}, {1, 1, 1});
+  TGLMeshObject::CreateOwned(ff.MeshObjects());  // no triangles: never the answer
+  AddBox(ff, {3, -1, -1}, {5, 1, 1});
+  AddBox(ff, {-1, -1, -6}, {1, 1, -4});
+  const struct {
+    TVector4f Start, Vector;
+    int MeshObject;  // -1: no hit
+  } cases[] = {
+      {{0, 0, 5, 1}, {0, 0, -1, 0}, 0},  // the first box hides the third
+      {{0, 0, -9, 1}, {0, 0, 1, 0}, 3},  // from behind, the third is first
+      {{4, 0, 5, 1}, {0, 0, -1, 0}, 2},
+      {{9, 0, 0, 1}, {-1, 0, 0, 0}, 2},  // the second hides the first
+      {{2, 0, 5, 1}, {0, 0, -1, 0}, -1},
+  };
+  for (const auto& c : cases) {
+    TGLMeshObject* hit = nullptr;
+    const bool found = ff.OctreeRayCastIntersect(c.Start, c.Vector, nullptr, nullptr, &hit);
+    EXPECT_EQ(found, c.MeshObject >= 0);
+    if (found) {
+      EXPECT_EQ(hit, ff.MeshObjects()[c.MeshObject]) << c.MeshObject;
+    }
+  }
+}
+
 TEST(OctreeTest, TransformedFreeFormCastsInWorldCoordinates) {
   TGLFreeForm ff;
   AddBox(ff, {-1, -1, -1}, {1, 1, 1});
