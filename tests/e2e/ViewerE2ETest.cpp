@@ -1,7 +1,7 @@
 // The model viewer under a private Xvfb, as a modder uses it: the game's car drawn in the
 // window with the counts ukhabitsa-model-info prints on the status line, a left drag that
-// turns the view, a broken file's error shown (and written on standard error) with nothing
-// drawn, then the house loaded after it, and Q to end.
+// turns the view, a click that names a mesh object, a broken file's error shown (and written
+// on standard error) with nothing drawn, then the house loaded after it, and Q to end.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -23,6 +23,7 @@ using platform::TRGB8;
 const TRect cWindow = CentredWindow(800, 674);
 const TRect cView{cWindow.X, cWindow.Y, 800, 600};
 const TRect cStatus1{cWindow.X + 8, cWindow.Y + 604, 784, 24};
+const TRect cStatus2{cWindow.X + 8, cWindow.Y + 628, 784, 22};
 const TRect cStatusArea{cWindow.X + 8, cWindow.Y + 604, 784, 68};
 const std::string cTitle = " - Ukhabitsa model viewer";
 // The view's background (0x00302820 as red, green, blue).
@@ -45,7 +46,7 @@ std::ostream& operator<<(std::ostream& out, const TCounts& c) {
              << " triangles, " << c.Materials << " materials";
 }
 
-TCounts ModelInfo(const std::string& file) {
+TCounts ModelInfo(const std::string& file, std::set<std::string>* meshNames = nullptr) {
   const std::string command =
       "'" + (fs::path(ViewerPath()).parent_path() / "ukhabitsa-model-info").string() + "' '" +
       file + "'";
@@ -57,9 +58,11 @@ TCounts ModelInfo(const std::string& file) {
   pclose(pipe);
   const nlohmann::json info = nlohmann::json::parse(text);
   std::set<std::string> materials;
-  for (const auto& mesh : info["meshes"])
+  for (const auto& mesh : info["meshes"]) {
+    if (meshNames) meshNames->insert(mesh["name"].get<std::string>());
     for (const auto& name : mesh["materials"])
       if (!name.get<std::string>().empty()) materials.insert(name.get<std::string>());
+  }
   return {info["totals"]["meshes"], info["totals"]["vertices"], info["totals"]["triangles"],
           long(materials.size())};
 }
@@ -100,6 +103,23 @@ TEST_F(ViewerE2E, CarDragBrokenFileThenHouse) {
       "car-turned", [&](const TShot& s) { return Difference(before, s, cView) > 0.02; });
   EXPECT_GT(Difference(before, turned, cView), 0.02);
   EXPECT_TRUE(drawn(turned));
+
+  // A click on the middle of the car names the mesh object there.
+  long sx = 0, sy = 0, n = 0;
+  for (int y = cView.Y; y < cView.Y + cView.H; ++y)
+    for (int x = cView.X; x < cView.X + cView.W; ++x)
+      if (!(turned.Pixel(x, y) == cBackground)) sx += x, sy += y, ++n;
+  ASSERT_GT(n, 0);
+  Game->Click(int(sx / n), int(sy / n));
+  std::set<std::string> meshes;
+  ModelInfo(car, &meshes);
+  std::string clicked;
+  for (int attempt = 0; attempt < 20 && clicked.empty(); ++attempt) {
+    const std::string line = Game->ReadText("car-clicked", cStatus2);
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex(R"(clicked: (\w+))"))) clicked = m[1];
+  }
+  EXPECT_TRUE(meshes.count(clicked)) << "clicked: \"" << clicked << "\"";
 
   // Page Down: the broken file. Its error in the window and on standard error, nothing drawn.
   Game->Key("Next");

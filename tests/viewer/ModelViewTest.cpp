@@ -123,6 +123,45 @@ TEST(ModelView, StatusLinesGiveTheCountsAndExtents) {
   EXPECT_EQ(view.StatusLine2(), "extents (-2.50, -2.50, -5.00) to (2.50, 0.50, 5.00)");
 }
 
+TEST(ModelView, AClickNamesTheMeshObjectUnderThePointer) {
+  TModelView view;
+  ASSERT_TRUE(view.Open(cCar));
+  view.SetViewportSize(320, 240);
+  const TGLMeshObjectList& meshes = view.Model()->MeshObjects();
+  auto byName = [&](const std::string& name) -> TGLMeshObject* {
+    for (int i = 0; i < meshes.Count(); ++i)
+      if (meshes[i]->Name() == name) return meshes[i];
+    return nullptr;
+  };
+  auto pickAt = [&](const TVector3f& point) {
+    const auto [x, y] = Project(view, 320, 240, point);
+    return view.PickAt(int(x), int(y));
+  };
+  // From +X (the car's right), the middle of each right wheel's outer face.
+  view.SetView(90, 0);
+  int wheels = 0;
+  for (int i = 0; i < meshes.Count(); ++i) {
+    TVector3f lo, hi;
+    meshes[i]->GetExtents(lo, hi);
+    if (meshes[i]->Name().rfind("Wheel", 0) != 0 || lo.X < 0) continue;
+    ++wheels;
+    EXPECT_EQ(pickAt({hi.X, (lo.Y + hi.Y) / 2, (lo.Z + hi.Z) / 2}), meshes[i]) << meshes[i]->Name();
+  }
+  EXPECT_EQ(wheels, 2);
+  // From above, the middle of the cabin's roof.
+  view.SetView(0, 80);
+  TVector3f lo, hi;
+  byName("Cabin")->GetExtents(lo, hi);
+  EXPECT_EQ(pickAt({(lo.X + hi.X) / 2, hi.Y, (lo.Z + hi.Z) / 2}), byName("Cabin"));
+  EXPECT_NE(view.StatusLine2().find("; clicked: Cabin"), std::string::npos) << view.StatusLine2();
+  // The background names nothing, and a new file forgets the click.
+  EXPECT_EQ(view.PickAt(1, 1), nullptr);
+  EXPECT_EQ(view.StatusLine2().find("clicked"), std::string::npos);
+  pickAt({(lo.X + hi.X) / 2, hi.Y, (lo.Z + hi.Z) / 2});
+  ASSERT_TRUE(view.Open(cHouse));
+  EXPECT_EQ(view.Picked(), nullptr);
+}
+
 TEST(ModelView, OverlaysDrawTheirLinesAndWireframeLeavesGaps) {
   TModelView view;
   ASSERT_TRUE(view.Open(cHouse));

@@ -77,32 +77,37 @@ inline TSilhouette Silhouette(TRGBAImage image) {
   return s;
 }
 
-// The screen rectangle (pixels, y down) of the model's extents' eight corners, for a camera
-// at yaw and pitch around the target at the view's distance, looking at the target, seeing
-// TModelView::cFieldOfView degrees across the smaller side.
-inline TRectF ProjectedExtents(const TModelView& view, int width, int height) {
+// Where a world point shows (pixels, y down) for a camera at yaw and pitch around the
+// target at the view's distance, looking at the target, seeing TModelView::cFieldOfView
+// degrees across the smaller side.
+inline std::array<double, 2> Project(const TModelView& view, int width, int height,
+                                     const TVector3f& point) {
   constexpr double cDeg = 3.14159265358979323846 / 180;
   const double yaw = view.Yaw() * cDeg, pitch = view.Pitch() * cDeg, d = view.Distance();
   const TVector3f t = view.Target();
   const std::array<double, 3> back{std::sin(yaw) * std::cos(pitch), std::sin(pitch),
                                    std::cos(yaw) * std::cos(pitch)};
-  const std::array<double, 3> eye{t.X + d * back[0], t.Y + d * back[1], t.Z + d * back[2]};
   // Screen right is forward x world up; screen up is right x forward.
   const std::array<double, 3> right{std::cos(yaw), 0, -std::sin(yaw)};
   const std::array<double, 3> up{-std::sin(yaw) * std::sin(pitch), std::cos(pitch),
                                  -std::cos(yaw) * std::sin(pitch)};
+  const std::array<double, 3> p{point.X - (t.X + d * back[0]), point.Y - (t.Y + d * back[1]),
+                                point.Z - (t.Z + d * back[2])};
   const double focal =
       std::min(width, height) / 2.0 / std::tan(TModelView::cFieldOfView / 2 * cDeg);
+  const double depth = -(p[0] * back[0] + p[1] * back[1] + p[2] * back[2]);
+  return {width / 2.0 + focal * (p[0] * right[0] + p[1] * right[1] + p[2] * right[2]) / depth,
+          height / 2.0 - focal * (p[0] * up[0] + p[1] * up[1] + p[2] * up[2]) / depth};
+}
+
+// The screen rectangle of the model's extents' eight corners.
+inline TRectF ProjectedExtents(const TModelView& view, int width, int height) {
   TRectF r{1e9, 1e9, -1e9, -1e9};
   const auto& e = *view.Summary()->Extents;
   for (int i = 0; i < 8; ++i) {
-    const std::array<double, 3> p{(i & 1 ? e.Max.X : e.Min.X) - eye[0],
-                                  (i & 2 ? e.Max.Y : e.Min.Y) - eye[1],
-                                  (i & 4 ? e.Max.Z : e.Min.Z) - eye[2]};
-    const double depth = -(p[0] * back[0] + p[1] * back[1] + p[2] * back[2]);
-    const double x =
-        width / 2.0 + focal * (p[0] * right[0] + p[1] * right[1] + p[2] * right[2]) / depth;
-    const double y = height / 2.0 - focal * (p[0] * up[0] + p[1] * up[1] + p[2] * up[2]) / depth;
+    const auto [x, y] =
+        Project(view, width, height,
+                {i & 1 ? e.Max.X : e.Min.X, i & 2 ? e.Max.Y : e.Min.Y, i & 4 ? e.Max.Z : e.Min.Z});
     r.X0 = std::min(r.X0, x), r.X1 = std::max(r.X1, x);
     r.Y0 = std::min(r.Y0, y), r.Y1 = std::max(r.Y1, y);
   }

@@ -81,6 +81,7 @@ bool TModelView::Open(const std::string& fileName) {
   FFileName = fileName;
   FError.clear();
   FSummary.reset();
+  FPicked = nullptr;
   if (FModel) {
     FWorld.Objects().Remove(FModel, false);
     FModel = nullptr;
@@ -144,6 +145,11 @@ std::string TModelView::StatusLine2() const {
     line = text;
   } else if (FSummary) {
     line = "no vertices";
+  }
+  if (FPicked) {
+    const std::string name =
+        FPicked->Name().empty() ? "a mesh object without a name" : FPicked->Name();
+    line += (line.empty() ? "" : "; ") + std::string("clicked: ") + name;
   }
   if (CarShown()) {
     char text[64];
@@ -266,6 +272,25 @@ void TModelView::UpdateDepthRange() {
   const double unbiasedNear = FCamera->FocalLength() * 2 * cDPI / (25.4 * maxSide);
   FCamera->SetNearPlaneBias(float(FDistance * 0.02 / unbiasedNear));
   FCamera->SetDepthOfView(FDistance + 2 * reach);
+}
+
+TGLMeshObject* TModelView::PickAt(int x, int y) {
+  FPicked = nullptr;
+  if (!FModel) return nullptr;
+  // The ray from the eye through the pixel's centre, for the angle the view is set to see.
+  const double half = std::min(FWidth, FHeight) / 2.0;
+  const double tanHalf = std::tan(cFieldOfView / 2 * cDegToRad);
+  const float sx = float((x + 0.5 - FWidth / 2.0) / half * tanHalf);
+  const float sy = float((FHeight / 2.0 - (y + 0.5)) / half * tanHalf);
+  const TVector3f eye = FCamera->AbsoluteAffinePosition();
+  const TVector3f forward = Normalized(AffineVector(FCamera->AbsoluteDirection()));
+  const TVector3f up = Normalized(AffineVector(FCamera->AbsoluteUp()));
+  const TVector3f right = CrossProduct(forward, up);
+  const TVector3f ray = AddVector(forward, AddVector(ScaleVector(right, sx), ScaleVector(up, sy)));
+  TGLMeshObject* hit = nullptr;
+  if (FModel->OctreeRayCastIntersect(PointMake(eye), VectorMake(ray, 0), nullptr, nullptr, &hit))
+    FPicked = hit;
+  return FPicked;
 }
 
 // ---- what is drawn ------------------------------------------------------------------------

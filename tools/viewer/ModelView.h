@@ -20,6 +20,7 @@ class TGLDummyCube;
 class TGLWorldViewer;
 class TGLFreeForm;
 class TGLLightSource;
+class TGLMeshObject;
 class TGLNavigator;
 class TGLNormalsLines;
 class TGLBoundingBoxLines;
@@ -75,6 +76,12 @@ class TModelView {
   float Distance() const { return FDistance; }
   TVector3f Target() const;
 
+  // The mesh object of the model under the pixel (x right, y down from the view's top left),
+  // by a ray cast through it; none for the background or the car. Named on the status line
+  // until the next click or file.
+  TGLMeshObject* PickAt(int x, int y);
+  TGLMeshObject* Picked() const { return FPicked; }
+
   // ---- what is drawn --------------------------------------------------------------------
   bool Wireframe() const { return FWireframe; }
   void SetWireframe(bool on);
@@ -114,6 +121,7 @@ class TModelView {
   TGLNormalsLines* FNormals = nullptr;
   TGLBoundingBoxLines* FBox = nullptr;
   TGLFreeForm* FCar = nullptr;
+  TGLMeshObject* FPicked = nullptr;  // one of the model's, cleared with it
 
   std::string FFileName, FError, FCarError;
   std::optional<TModelSummary> FSummary;

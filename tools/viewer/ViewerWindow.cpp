@@ -94,6 +94,12 @@ class TViewerGLView : public platform::TFltkGLViewer {
         return 1;
       }
       case FL_RELEASE:
+        // A click, not a drag, names the mesh object under the pointer.
+        if (FButton == FL_LEFT_MOUSE && std::abs(Fl::event_x() - FPressX) < cClickSlop &&
+            std::abs(Fl::event_y() - FPressY) < cClickSlop) {
+          FView.PickAt(Fl::event_x(), Fl::event_y());
+          FWindow.UpdateStatus();
+        }
         FButton = 0;
         return 1;
       case FL_MOUSEWHEEL:
@@ -135,9 +141,8 @@ TViewerWindow::TViewerWindow(TModelView& view, TGLWorldViewer& viewer, int viewW
   FLine1 = new Fl_Box(8, viewHeight + 4, viewWidth - 16, 24);
   FLine2 = new Fl_Box(8, viewHeight + 28, viewWidth - 16, 22);
   FKeys = new Fl_Box(8, viewHeight + 50, viewWidth - 16, 20,
-                     "Left drag: orbit   Middle or Shift+drag: pan   Wheel: zoom   "
-                     "W wireframe   N normals   B box   C car   R reset   O open   "
-                     "PgUp/PgDn files");
+                     "Drag: turn   Middle/Shift+drag: move   Wheel: zoom   Click: name  "
+                     "  W wire  N normals  B box  C car  R reset  O open  PgUp/PgDn");
   for (Fl_Box* box : {FLine1, FLine2, FKeys}) box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   FLine1->labelsize(16);
   FLine2->labelsize(14);
