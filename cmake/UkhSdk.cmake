@@ -7,9 +7,9 @@
 #   find_package(Ukhabitsa CONFIG REQUIRED COMPONENTS fltk)
 #   target_link_libraries(app PRIVATE Ukhabitsa::engine Ukhabitsa::fltk)
 #
-# Libraries and headers are taken by folder: every library target of engine/* and of
-# platform/ itself is the engine; platform/fltk, platform/fltkgl and platform/egl are the
-# components. Call ukh_install_sdk() once every folder has been added.
+# Libraries and headers are taken by folder: every library target of engine/*, of platform/
+# itself and of platform/opengl is the engine; platform/fltk, platform/fltkgl and platform/egl
+# are the components. Call ukh_install_sdk() once every folder has been added.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -180,7 +180,8 @@ function(ukh_install_sdk)
       list(APPEND folders ${folder})
     endif()
   endforeach()
-  list(APPEND folders platform)
+  # The system's GL libraries as the engine's entry points, which both components' contexts use.
+  list(APPEND folders platform platform/opengl)
 
   # Ukhabitsa::engine: every engine library at once.
   ukh_sdk_library_targets(engineTargets ${folders})

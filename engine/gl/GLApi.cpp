@@ -8,7 +8,28 @@
 
 namespace ukh::gl {
 
+namespace {
+
+// The do-nothing entry of a GL function type: no effect, a zero result.
+template <class F>
+struct TNoGL;
+template <class R, class... A>
+struct TNoGL<R (*)(A...)> {
+  static R Call(A...) { return R(); }
+};
+
+constexpr TGLEntryPoints cNoEntryPoints = {
+#define UKH_GL_NO_ENTRY(name) &TNoGL<decltype(&::name)>::Call,
+    UKH_GL_CORE_CALLS(UKH_GL_NO_ENTRY)
+#undef UKH_GL_NO_ENTRY
+};
+
+const TGLEntryPoints* gEntrySource = &cNoEntryPoints;
+
+}  // namespace
+
 namespace detail {
+TGLEntryPoints gEntry = cNoEntryPoints;
 uint64_t gCallCounts[cGLCallCount] = {};
 TGLCall gLastCall = TGLCall::Count;
 #ifdef UKH_GL_CHECK
@@ -47,17 +68,27 @@ bool HasToken(const char* list, const char* token) {
 
 }  // namespace
 
+const TGLEntryPoints& NoEntryPoints() {
+  return cNoEntryPoints;
+}
+
+void UseEntryPoints(const TGLEntryPoints& entries) {
+  if (&entries == gEntrySource) return;
+  detail::gEntry = entries;
+  gEntrySource = &entries;
+}
+
 #ifdef UKH_GL_CHECK
 void detail::AfterCall(TGLCall call) {
   if (detail::gInsideBeginEnd) return;
-  const GLenum error = ::glGetError();
+  const GLenum error = detail::gEntry.glGetError();
   if (error != GL_NO_ERROR && gFirstError == GL_NO_ERROR) {
     gFirstError = error;
     gFirstErrorCall = call;
   }
   // GL keeps one flag per error kind; drain the rest so the next call's error is its own.
   if (error != GL_NO_ERROR)
-    while (::glGetError() != GL_NO_ERROR) {
+    while (detail::gEntry.glGetError() != GL_NO_ERROR) {
     }
 }
 #endif
@@ -117,7 +148,7 @@ std::string GLErrorName(GLenum error) {
 }
 
 void ClearGLError() {
-  for (int i = 0; i < 16 && ::glGetError() != GL_NO_ERROR; ++i) {
+  for (int i = 0; i < 16 && detail::gEntry.glGetError() != GL_NO_ERROR; ++i) {
   }
 #ifdef UKH_GL_CHECK
   gFirstError = GL_NO_ERROR;
@@ -129,7 +160,7 @@ void CheckGLError() {
 #ifdef UKH_GL_CHECK
   GLenum error = gFirstError;
   TGLCall call = gFirstErrorCall;
-  const GLenum pending = detail::gInsideBeginEnd ? GL_NO_ERROR : ::glGetError();
+  const GLenum pending = detail::gInsideBeginEnd ? GL_NO_ERROR : detail::gEntry.glGetError();
   if (error == GL_NO_ERROR && pending != GL_NO_ERROR) {
     // Raised by GL code outside this module (a platform layer) after our last call.
     error = pending;
@@ -146,9 +177,9 @@ void CheckGLError() {
 
 TGLFeatures ReadGLFeatures(const TGLProcAddressLoader& getProcAddress) {
   TGLFeatures f;
-  const char* version = reinterpret_cast<const char*>(::glGetString(GL_VERSION));
+  const char* version = reinterpret_cast<const char*>(detail::gEntry.glGetString(GL_VERSION));
   if (version) std::sscanf(version, "%d.%d", &f.MajorVersion, &f.MinorVersion);
-  const char* ext = reinterpret_cast<const char*>(::glGetString(GL_EXTENSIONS));
+  const char* ext = reinterpret_cast<const char*>(detail::gEntry.glGetString(GL_EXTENSIONS));
   f.ARB_multitexture = f.VersionAtLeast(1, 3) || HasToken(ext, "GL_ARB_multitexture");
   f.ARB_texture_non_power_of_two =
       f.VersionAtLeast(2, 0) || HasToken(ext, "GL_ARB_texture_non_power_of_two");

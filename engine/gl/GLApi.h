@@ -1,5 +1,8 @@
 // The one door from the engine to OpenGL and GLU: every entry point the engine uses, as a
-// thin inline wrapper that counts its calls by name and remembers the last one made.
+// thin inline wrapper that counts its calls by name and remembers the last one made, then
+// calls through the entry points of the current context. The engine links no GL library:
+// the platform's context supplies the addresses (TGLContext::EntryPoints), so programs that
+// never make a context (model tools, fuzz targets) do not load libGL at all.
 //
 // Counting is always on: one increment and one store into a static array per call, next to
 // a call that crosses the GL dispatch table and the driver (bench/render measures both).
@@ -22,9 +25,12 @@
 
 #include "engine/base/Exception.h"
 
-// X(name): every GL and GLU entry point the engine may call.
+// X(name): every GL and GLU entry point the engine may call: those the GL and GLU libraries
+// export (a context's EntryPoints), then those of extensions, which a context finds through
+// its window system's GetProcAddress when it reads the features.
 // clang-format off
-#define UKH_GL_CALLS(X)                                                                            \
+#define UKH_GL_CALLS(X) UKH_GL_CORE_CALLS(X) UKH_GL_EXTENSION_CALLS(X)
+#define UKH_GL_CORE_CALLS(X)                                                                         \
   /* queries */                                                                                    \
   X(glGetString) X(glGetIntegerv) X(glGetFloatv) X(glGetBooleanv) X(glGetError) X(glIsEnabled)     \
   /* frame */                                                                                      \
@@ -48,8 +54,8 @@
   X(glMultiTexCoord2f) X(glMultiTexCoord2fv) X(glMultiTexCoord4fv) X(glVertexPointer)              \
   X(glNormalPointer) X(glTexCoordPointer)                                                          \
   X(glColorPointer) X(glEnableClientState) X(glDisableClientState) X(glClientActiveTexture)        \
-  X(glDrawElements) X(glDrawArrays) X(glLockArraysEXT) X(glUnlockArraysEXT) X(glBindBuffer)        \
-  X(glDisableVertexAttribArray) X(glGenBuffers) X(glDeleteBuffers) X(glBufferData)                 \
+  X(glDrawElements) X(glDrawArrays) X(glBindBuffer) X(glDisableVertexAttribArray) X(glGenBuffers) \
+  X(glDeleteBuffers) X(glBufferData)                                                               \
   /* GLU quadrics */                                                                               \
   X(gluNewQuadric) X(gluQuadricDrawStyle) X(gluQuadricNormals) X(gluQuadricOrientation)            \
   X(gluQuadricTexture) X(gluCylinder) X(gluDisk) X(gluDeleteQuadric)                               \
@@ -57,6 +63,8 @@
   X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glActiveTexture) X(glIsTexture)          \
   X(glTexImage1D) X(glTexImage2D) X(glTexImage3D) X(glTexParameteri) X(glTexParameterf)            \
   X(glTexParameterfv) X(glPixelStorei) X(glTexEnvi) X(glTexEnvfv) X(glTexGeni) X(glTexGenfv)
+#define UKH_GL_EXTENSION_CALLS(X)                                                                  \
+  X(glLockArraysEXT) X(glUnlockArraysEXT)
 // clang-format on
 
 namespace ukh {
@@ -69,6 +77,14 @@ class EOpenGLError : public Exception {
 
 namespace gl {
 
+// The address of every entry point the GL and GLU libraries export, in the order of
+// UKH_GL_CORE_CALLS.
+struct TGLEntryPoints {
+#define UKH_GL_POINTER(name) decltype(&::name) name;
+  UKH_GL_CORE_CALLS(UKH_GL_POINTER)
+#undef UKH_GL_POINTER
+};
+
 enum class TGLCall : uint16_t {
 #define UKH_GL_ENUM(name) name,
   UKH_GL_CALLS(UKH_GL_ENUM)
@@ -78,6 +94,9 @@ enum class TGLCall : uint16_t {
 inline constexpr size_t cGLCallCount = size_t(TGLCall::Count);
 
 namespace detail {
+// The entry points the wrappers call; a copy, so a call costs one load and one indirect call,
+// as a call through the dynamic linker's table does.
+extern TGLEntryPoints gEntry;
 extern uint64_t gCallCounts[cGLCallCount];
 extern TGLCall gLastCall;
 #ifdef UKH_GL_CHECK
@@ -85,6 +104,16 @@ extern bool gInsideBeginEnd;
 void AfterCall(TGLCall call);
 #endif
 }  // namespace detail
+
+// ---- entry points ------------------------------------------------------------------------
+
+// Entries that do nothing and return zero, as GL does with no current context: what the
+// wrappers call until a context has been activated.
+const TGLEntryPoints& NoEntryPoints();
+// Makes the wrappers call `entries` (copied when they differ from the last ones used). A
+// context's activation does this; the entries stay in use after it is deactivated, as GL's
+// own functions stay callable.
+void UseEntryPoints(const TGLEntryPoints& entries);
 
 // ---- counting ----------------------------------------------------------------------------
 
@@ -122,18 +151,18 @@ std::string GLErrorName(GLenum error);
     detail::gLastCall = TGLCall::name;            \
   } while (0)
 
-// A wrapper around ::name taking `params` and passing `args`, returning nothing.
+// A wrapper around the entry point `name` taking `params` and passing `args`, returning nothing.
 #define UKH_GL_VOID(Name, name, params, args) \
   inline void Name params {                   \
     UKH_GL_BEFORE(name);                      \
-    ::name args;                              \
+    detail::gEntry.name args;                 \
     UKH_GL_AFTER(name);                       \
   }
 // The same for an entry point with a result.
 #define UKH_GL_RESULT(Type, Name, name, params, args) \
   inline Type Name params {                           \
     UKH_GL_BEFORE(name);                              \
-    Type result = ::name args;                        \
+    Type result = detail::gEntry.name args;           \
     UKH_GL_AFTER(name);                               \
     return result;                                    \
   }
@@ -147,7 +176,7 @@ UKH_GL_RESULT(GLboolean, IsEnabled, glIsEnabled, (GLenum c), (c))
 // The engine's own glGetError: counted, and never checked against itself.
 inline GLenum GetError() {
   UKH_GL_BEFORE(glGetError);
-  return ::glGetError();
+  return detail::gEntry.glGetError();
 }
 
 // frame
@@ -226,14 +255,14 @@ UKH_GL_RESULT(GLboolean, IsList, glIsList, (GLuint l), (l))
 // geometry; glGetError is not allowed between glBegin and glEnd, so the check waits for glEnd
 inline void Begin(GLenum mode) {
   UKH_GL_BEFORE(glBegin);
-  ::glBegin(mode);
+  detail::gEntry.glBegin(mode);
 #ifdef UKH_GL_CHECK
   detail::gInsideBeginEnd = true;
 #endif
 }
 inline void End() {
   UKH_GL_BEFORE(glEnd);
-  ::glEnd();
+  detail::gEntry.glEnd();
 #ifdef UKH_GL_CHECK
   detail::gInsideBeginEnd = false;
 #endif

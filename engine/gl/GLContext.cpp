@@ -99,6 +99,7 @@ void TGLContext::Activate() {
   FPrevious = gCurrentContext;
   gCurrentContext = this;
   ++FActivationCount;
+  gl::UseEntryPoints(EntryPoints());
   if (!FFeaturesRead) {
     FFeatures = gl::ReadGLFeatures([this](const char* name) { return DoGetProcAddress(name); });
     if (FRestrictFeatures) FRestrictFeatures(FFeatures);
@@ -121,6 +122,7 @@ void TGLContext::Deactivate() {
     if (previous && Alive(previous) && previous->Active() && previous->IsValid()) {
       previous->DoActivate();
       gCurrentContext = previous;
+      gl::UseEntryPoints(previous->EntryPoints());
       gl::SetCurrentFeatures(&previous->FFeatures);
     } else {
       DoDeactivate();

@@ -75,6 +75,8 @@ class TGLContext {
   int32_t ActivationCount() const { return FActivationCount; }
   void SwapBuffers();
   virtual bool IsValid() const = 0;
+  // The GL entry points this context is used through; its activation makes them the engine's.
+  virtual const gl::TGLEntryPoints& EntryPoints() const = 0;
 
   TGLStateCache& GLStates() { return *FGLStates; }
   TGLTransformation& PipelineTransformation() { return *FTransformation; }

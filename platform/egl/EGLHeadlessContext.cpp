@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/opengl/SystemGL.h"
+
 namespace ukh::platform {
 
 namespace {
@@ -42,6 +44,10 @@ TEGLHeadlessContext::TEGLHeadlessContext(int32_t width, int32_t height)
 
 TEGLHeadlessContext::~TEGLHeadlessContext() {
   DestroyContext();
+}
+
+const gl::TGLEntryPoints& TEGLHeadlessContext::EntryPoints() const {
+  return SystemGLEntryPoints();
 }
 
 void TEGLHeadlessContext::DoCreateContext(intptr_t) {

@@ -18,6 +18,7 @@ class TEGLHeadlessContext : public TGLContext {
   ~TEGLHeadlessContext() override;
 
   bool IsValid() const override { return FContext != nullptr; }
+  const gl::TGLEntryPoints& EntryPoints() const override;
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   // Reallocates the frame buffer (contents undefined afterwards).

@@ -4,10 +4,16 @@
 #include <FL/Fl_Gl_Window.H>
 #include <GL/glx.h>
 
+#include "platform/opengl/SystemGL.h"
+
 namespace ukh::platform {
 
 TFltkGLContext::~TFltkGLContext() {
   DestroyContext();
+}
+
+const gl::TGLEntryPoints& TFltkGLContext::EntryPoints() const {
+  return SystemGLEntryPoints();
 }
 
 bool TFltkGLContext::IsValid() const {

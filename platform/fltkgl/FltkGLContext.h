@@ -16,6 +16,7 @@ class TFltkGLContext : public TGLContext {
   ~TFltkGLContext() override;
 
   bool IsValid() const override;
+  const gl::TGLEntryPoints& EntryPoints() const override;
   Fl_Gl_Window* Window() const { return FWindow; }
   // Set by the window around its draw(): FLTK swaps then, so our swap must not.
   void SetInsideDraw(bool on) { FInsideDraw = on; }

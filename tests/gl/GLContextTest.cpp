@@ -134,6 +134,63 @@ TEST(ContextLifecycle, FactoryMakesHeadlessContexts) {
   SetGLContextFactory(nullptr);
 }
 
+// A context of no window system whose glClear only counts, to see which entries are in use.
+template <int Id>
+class TCountingContext : public TGLContext {
+ public:
+  static inline int Clears = 0;
+  ~TCountingContext() override { DestroyContext(); }
+  bool IsValid() const override { return FCreated; }
+  const gl::TGLEntryPoints& EntryPoints() const override {
+    static const gl::TGLEntryPoints entries = [] {
+      gl::TGLEntryPoints e = gl::NoEntryPoints();
+      e.glClear = [](GLbitfield) { ++Clears; };
+      return e;
+    }();
+    return entries;
+  }
+
+ protected:
+  void DoCreateContext(intptr_t) override { FCreated = true; }
+  bool DoShareLists(TGLContext&) override { return false; }
+  void DoDestroyContext() override { FCreated = false; }
+  void DoActivate() override {}
+  void DoDeactivate() override {}
+  void DoSwapBuffers() override {}
+
+ private:
+  bool FCreated = false;
+};
+
+TEST(ContextEntryPoints, TheEngineCallsGLThroughTheCurrentContextsEntries) {
+  TCountingContext<1> a;
+  TCountingContext<2> b;
+  a.CreateContext(0);
+  b.CreateContext(0);
+  a.Activate();
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  b.Activate();
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  b.Deactivate();  // back to a, and to its entries
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  a.Deactivate();
+  EXPECT_EQ(TCountingContext<1>::Clears, 2);
+  EXPECT_EQ(TCountingContext<2>::Clears, 2);
+  gl::UseEntryPoints(gl::NoEntryPoints());  // the counting entries die with this test
+}
+
+TEST(ContextEntryPoints, WithoutAContextEveryEntryDoesNothingAndAnswersZero) {
+  const gl::TGLEntryPoints& none = gl::NoEntryPoints();
+  EXPECT_EQ(none.glGetString(GL_VERSION), nullptr);
+  EXPECT_EQ(none.glGenLists(1), 0u);
+  EXPECT_EQ(none.glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(none.gluNewQuadric(), nullptr);
+  GLint value = 7;
+  none.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+  EXPECT_EQ(value, 7);
+}
+
 TEST_F(ContextPixels, SharedContextSeesTheOthersDisplayLists) {
   GLuint list = gl::GenLists(1);
   States().NewList(list, GL_COMPILE);
