@@ -55,6 +55,14 @@ void TFGVertexIndexList::ForEachTriangle(F f) const {
   }
 }
 
+std::unique_ptr<TGLFaceGroup> TFGVertexIndexList::CreateCopy() const {
+  auto copy = std::make_unique<TFGVertexIndexList>();
+  copy->CopyFrom(*this);
+  copy->FVertexIndices.Assign(FVertexIndices);
+  copy->FMode = FMode;
+  return copy;
+}
+
 int TFGVertexIndexList::TriangleCount() const {
   const int n = FVertexIndices.Count();
   switch (FMode) {
@@ -76,16 +84,19 @@ void TFGVertexIndexList::AddToTriangles(TGLAffineVectorList& vertices,
                                         TGLAffineVectorList* normals) const {
   const TGLMeshObject* mo = MeshObject();
   if (!mo) return;
-  const TGLAffineVectorList& v = mo->Vertices();
   const bool tex = texCoords && mo->TexCoords().Count() > 0;
   const bool nrm = normals && mo->Normals().Count() > 0;
+  ForEachTriangleCorner([&](int32_t v, int32_t n, int32_t t) {
+    vertices.Add(At(mo->Vertices(), v));
+    if (tex) texCoords->Add(At(mo->TexCoords(), t));
+    if (nrm) normals->Add(At(mo->Normals(), n));
+  });
+}
+
+void TFGVertexIndexList::ForEachTriangleCorner(const TCornerFunction& corner) const {
   const int32_t* idx = FVertexIndices.List();
   ForEachTriangle([&](int a, int b, int c) {
-    for (int k : {a, b, c}) {
-      vertices.Add(At(v, idx[k]));
-      if (tex) texCoords->Add(At(mo->TexCoords(), idx[k]));
-      if (nrm) normals->Add(At(mo->Normals(), idx[k]));
-    }
+    for (int k : {a, b, c}) corner(idx[k], idx[k], idx[k]);
   });
 }
 
@@ -132,11 +143,17 @@ void TFGVertexIndexList::Reverse() {
   ReverseList(FVertexIndices);
 }
 
-void TFGVertexNormalTexIndexList::AddToTriangles(TGLAffineVectorList& vertices,
-                                                 TGLAffineVectorList* texCoords,
-                                                 TGLAffineVectorList* normals) const {
-  const TGLMeshObject* mo = MeshObject();
-  if (!mo) return;
+std::unique_ptr<TGLFaceGroup> TFGVertexNormalTexIndexList::CreateCopy() const {
+  auto copy = std::make_unique<TFGVertexNormalTexIndexList>();
+  copy->CopyFrom(*this);
+  copy->VertexIndices().Assign(VertexIndices());
+  copy->SetMode(Mode());
+  copy->FNormalIndices.Assign(FNormalIndices);
+  copy->FTexCoordIndices.Assign(FTexCoordIndices);
+  return copy;
+}
+
+void TFGVertexNormalTexIndexList::ForEachTriangleCorner(const TCornerFunction& corner) const {
   const int n = VertexIndices().Count();
   if ((FNormalIndices.Count() > 0 && FNormalIndices.Count() < n) ||
       (FTexCoordIndices.Count() > 0 && FTexCoordIndices.Count() < n))
@@ -144,14 +161,8 @@ void TFGVertexNormalTexIndexList::AddToTriangles(TGLAffineVectorList& vertices,
   const int32_t* vi = VertexIndices().List();
   const int32_t* ni = FNormalIndices.Count() ? FNormalIndices.List() : vi;
   const int32_t* ti = FTexCoordIndices.Count() ? FTexCoordIndices.List() : vi;
-  const bool tex = texCoords && mo->TexCoords().Count() > 0;
-  const bool nrm = normals && mo->Normals().Count() > 0;
   ForEachTriangle([&](int a, int b, int c) {
-    for (int k : {a, b, c}) {
-      vertices.Add(At(mo->Vertices(), vi[k]));
-      if (tex) texCoords->Add(At(mo->TexCoords(), ti[k]));
-      if (nrm) normals->Add(At(mo->Normals(), ni[k]));
-    }
+    for (int k : {a, b, c}) corner(vi[k], ni[k], ti[k]);
   });
 }
 

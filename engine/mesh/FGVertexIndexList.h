@@ -3,6 +3,7 @@
 // and texture coordinates separately.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/gl/GLBufferObject.h"
@@ -38,10 +39,15 @@ class TFGVertexIndexList : public TGLFaceGroup {
   // Unit normal of the first three vertices; zero when there are fewer.
   TVector3f GetNormal() const;
 
+  std::unique_ptr<TGLFaceGroup> CreateCopy() const override;
   void AddToTriangles(TGLAffineVectorList& vertices, TGLAffineVectorList* texCoords,
                       TGLAffineVectorList* normals) const override;
   int TriangleCount() const override;
   void Reverse() override;
+  // The three corners of every triangle in order, as indices into the mesh object's vertices,
+  // normals and texture coordinates (the vertex's own unless the group keeps separate ones).
+  using TCornerFunction = std::function<void(int32_t vertex, int32_t normal, int32_t texCoord)>;
+  virtual void ForEachTriangleCorner(const TCornerFunction& corner) const;
   // One glDrawElements over the owner's arrays, the indices from the group's element buffer
   // when the owner draws from buffer objects; an empty list draws nothing. An index outside
   // the owner's vertices is an internal error (GL would read past the arrays).
@@ -84,9 +90,9 @@ class TFGVertexNormalTexIndexList : public TFGVertexIndexList {
     FTexCoordIndices.Add(texCoord);
   }
 
-  void AddToTriangles(TGLAffineVectorList& vertices, TGLAffineVectorList* texCoords,
-                      TGLAffineVectorList* normals) const override;
+  std::unique_ptr<TGLFaceGroup> CreateCopy() const override;
   void Reverse() override;
+  void ForEachTriangleCorner(const TCornerFunction& corner) const override;
   // Immediate mode, normals and texture coordinates through their own indices.
   void BuildList(TGLRenderContextInfo& rci) override;
 

@@ -501,21 +501,7 @@ void TImport::Run() {
 }  // namespace
 
 void TGL3DSVectorFile::LoadFromStream(std::istream& stream) {
-  std::vector<char> bytes;
-  stream.clear();
-  stream.seekg(0, std::ios::end);
-  const std::streamoff end = stream.tellg();
-  if (end >= 0) {
-    stream.seekg(0, std::ios::beg);
-    bytes.resize(size_t(end));
-    stream.read(bytes.data(), std::streamsize(end));
-    bytes.resize(size_t(stream.gcount()));
-  } else {
-    stream.clear();
-    char block[65536];
-    while (stream.read(block, sizeof block) || stream.gcount() > 0)
-      bytes.insert(bytes.end(), block, block + stream.gcount());
-  }
+  const std::vector<char> bytes = ReadStreamBytes(stream);
   LoadFromMemory(bytes.data(), bytes.size());
 }
 

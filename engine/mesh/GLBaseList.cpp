@@ -32,6 +32,17 @@ void TGLBaseList::SetCount(int value) {
   IncRevision();
 }
 
+void TGLBaseList::Assign(const TGLBaseList& other) {
+  if (&other == this) return;
+  Assert(other.FItemSize == FItemSize, "Lists of different item sizes");
+  SetCount(0);
+  SetCapacity(other.Count());
+  SetCount(other.Count());
+  if (other.Count())
+    std::memcpy(FBaseList, other.FBaseList, size_t(other.Count()) * size_t(FItemSize));
+  IncRevision();
+}
+
 void TGLBaseList::AddNulls(int n) {
   if (n <= 0) return;
   const int old = FCount;

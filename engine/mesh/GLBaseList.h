@@ -36,6 +36,8 @@ class TGLBaseList : public TPersistent {
   }
   std::string FTagString;
 
+  // Becomes a copy of `other`'s items; both lists must hold items of one size.
+  void Assign(const TGLBaseList& other);
   // Appends n zero items.
   void AddNulls(int n);
   // Empties the list and releases its storage.

@@ -40,10 +40,7 @@ void TGLBaseMesh::LoadFromStream(const std::string& fileName, std::istream& stre
   if (fileName.empty()) return;
   FMeshObjects->Clear();
   StructureChanged();
-  const TGLVectorFileClass& cls = GetVectorFileFormats().FindFromFileName(fileName);
-  std::unique_ptr<TGLVectorFile> file = cls.Create(this);
-  file->SetResourceName(fileName);
-  PrepareVectorFile(*file);
+  std::unique_ptr<TGLVectorFile> file = NewVectorFile(fileName);
   TGLWorld* scene = Scene();
   if (scene) scene->BeginUpdate();
   try {
@@ -61,6 +58,64 @@ void TGLBaseMesh::LoadFromStream(const std::string& fileName, std::istream& stre
   PerformAutoScaling();
   PerformAutoCentering();
   PrepareMesh();
+}
+
+std::unique_ptr<TGLVectorFile> TGLBaseMesh::NewVectorFile(const std::string& fileName) {
+  std::unique_ptr<TGLVectorFile> file =
+      GetVectorFileFormats().FindFromFileName(fileName).Create(this);
+  file->SetResourceName(fileName);
+  PrepareVectorFile(*file);
+  return file;
+}
+
+void TGLBaseMesh::SaveToFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  NewVectorFile(fileName)->SaveToFile(fileName);
+}
+
+void TGLBaseMesh::SaveToStream(const std::string& fileName, std::ostream& stream) {
+  if (fileName.empty()) return;
+  NewVectorFile(fileName)->SaveToStream(stream);
+}
+
+void TGLBaseMesh::AddDataFromFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw Exception("Cannot open file \"" + fileName + "\"");
+  AddDataFromStream(fileName, in);
+}
+
+void TGLBaseMesh::AddDataFromStream(const std::string& fileName, std::istream& stream) {
+  if (fileName.empty()) return;
+  std::unique_ptr<TGLVectorFile> file = NewVectorFile(fileName);
+  const int before = FMeshObjects->Count();
+  TGLWorld* scene = Scene();
+  if (scene) scene->BeginUpdate();
+  try {
+    file->LoadFromStream(stream);
+  } catch (...) {
+    while (FMeshObjects->Count() > before)
+      FMeshObjects->Remove((*FMeshObjects)[FMeshObjects->Count() - 1]);
+    if (scene) scene->EndUpdate();
+    StructureChanged();
+    throw;
+  }
+  if (scene) scene->EndUpdate();
+  StructureChanged();
+}
+
+void TGLBaseMesh::Assign(const TGLBaseSceneObject& source) {
+  const auto* mesh = dynamic_cast<const TGLBaseMesh*>(&source);
+  if (!mesh || mesh == this) return;
+  SetNormalsOrientation(mesh->FNormalsOrientation);
+  SetMaterialLibrary(mesh->FMaterialLibrary);
+  SetLightmapLibrary(mesh->FLightmapLibrary);
+  SetUseMeshMaterials(mesh->FUseMeshMaterials);
+  FIgnoreMissingTextures = mesh->FIgnoreMissingTextures;
+  FAutoCentering = mesh->FAutoCentering;
+  FAutoScaling->Assign(*mesh->FAutoScaling);
+  FMeshObjects->Assign(*mesh->FMeshObjects);
+  StructureChanged();
 }
 
 void TGLBaseMesh::PrepareVectorFile(TGLVectorFile& file) {

@@ -42,6 +42,20 @@ class TGLBaseMesh : public TGLWorldObject {
   // The file name selects the importer by its extension.
   virtual void LoadFromStream(const std::string& fileName, std::istream& stream);
   const std::string& LastLoadedFilename() const { return FLastLoadedFilename; }
+  // Exports the model through the format of the name's extension (one that can write: OBJ;
+  // any other gives "Export for <importer> to TStream not available."). An empty name does
+  // nothing; a failed export leaves any earlier file as it was.
+  virtual void SaveToFile(const std::string& fileName);
+  virtual void SaveToStream(const std::string& fileName, std::ostream& stream);
+  // Appends the file's model to the mesh objects already there. A failed import takes out
+  // what it appended and leaves the rest.
+  virtual void AddDataFromFile(const std::string& fileName);
+  virtual void AddDataFromStream(const std::string& fileName, std::istream& stream);
+
+  // Becomes a copy of another mesh: its properties, libraries (linked, not copied) and a deep
+  // copy of its mesh objects. Lights and cameras a 3DS file hung under the source stay there:
+  // their mesh objects are copied as their keyframer data alone.
+  void Assign(const TGLBaseSceneObject& source);
 
   virtual void PerformAutoCentering();
   virtual void PerformAutoScaling();
@@ -96,6 +110,8 @@ class TGLBaseMesh : public TGLWorldObject {
  private:
   void DropMaterialLibraryCache();
   void PrepareMaterialLibraryCache();
+  // A new importer for the name's extension, ready for this mesh.
+  std::unique_ptr<TGLVectorFile> NewVectorFile(const std::string& fileName);
 
   TGLMeshNormalsOrientation FNormalsOrientation = TGLMeshNormalsOrientation::mnoDefault;
   TGLMaterialLibrary* FMaterialLibrary = nullptr;

@@ -36,6 +36,12 @@ void TGLFaceGroups::DropMaterialLibraryCache() {
   for (const auto& g : FList) g->SetMaterialCache(nullptr);
 }
 
+void TGLFaceGroups::Assign(const TGLFaceGroups& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& g : source.FList) Add(g->CreateCopy());
+}
+
 void TGLFaceGroups::DestroyHandles() {
   for (const auto& g : FList) g->DestroyHandles();
 }

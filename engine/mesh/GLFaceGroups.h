@@ -33,6 +33,8 @@ class TGLFaceGroup : public TPersistent {
   int32_t RenderGroupID() const { return FRenderGroupID; }
   void SetRenderGroupID(int32_t id) { FRenderGroupID = id; }
 
+  // A new, unowned group with the same indices, material name and lightmap index.
+  virtual std::unique_ptr<TGLFaceGroup> CreateCopy() const = 0;
   // Appends the group's triangles as three vertices each (and, where the lists are given and
   // the mesh object has them, their texture coordinates and normals).
   virtual void AddToTriangles(TGLAffineVectorList& vertices, TGLAffineVectorList* texCoords,
@@ -50,6 +52,11 @@ class TGLFaceGroup : public TPersistent {
 
  protected:
   TGLFaceGroup() = default;
+  // The fields of TGLFaceGroup, for CreateCopy.
+  void CopyFrom(const TGLFaceGroup& source) {
+    FMaterialName = source.FMaterialName;
+    FLightMapIndex = source.FLightMapIndex;
+  }
   // The mesh object whose vertices the group indexes, or none when the group is not owned.
   const TGLMeshObject* MeshObject() const;
   TGLMeshObject* MeshObject();
@@ -89,6 +96,8 @@ class TGLFaceGroups : public TPersistent {
   void DropMaterialLibraryCache();
   void PrepareMaterialLibraryCache(TGLMaterialLibrary* library);
   void DestroyHandles();
+  // Becomes a copy of `source`'s groups.
+  void Assign(const TGLFaceGroups& source);
   // Stable sort by material name, so that groups of one material follow each other.
   void SortByMaterial();
 

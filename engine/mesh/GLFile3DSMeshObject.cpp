@@ -22,6 +22,33 @@ void TGLFile3DSDummyObject::SetParentByName(const std::string& name) {
   FParent = dynamic_cast<TGLFile3DSDummyObject*>(Owner()->FindMeshByName(name));
 }
 
+std::unique_ptr<TGLMeshObject> TGLFile3DSDummyObject::CreateCopy() const {
+  auto copy = std::make_unique<TGLFile3DSDummyObject>();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void TGLFile3DSDummyObject::CopyFrom(const TGLMeshObject& source) {
+  TGLMorphableMeshObject::CopyFrom(source);
+  const auto* d = dynamic_cast<const TGLFile3DSDummyObject*>(&source);
+  if (!d) return;
+  FRefTranf = d->FRefTranf;
+  FAnimTransf = d->FAnimTransf;
+  FParentName = d->FParent ? d->FParent->Name() : d->FParentName;
+  FParent = nullptr;
+  FStatic = d->FStatic;
+}
+
+void TGLFile3DSDummyObject::ListCopied() {
+  if (!FParentName.empty()) SetParentByName(FParentName);
+}
+
+std::unique_ptr<TGLMeshObject> TGLFile3DSMeshObject::CreateCopy() const {
+  auto copy = std::make_unique<TGLFile3DSMeshObject>();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
 void TGLFile3DSDummyObject::GetExtents(TVector3f& min, TVector3f& max) {
   TGLMorphableMeshObject::GetExtents(min, max);
   if (FStatic) return;

@@ -26,6 +26,11 @@ class TGLFile3DSDummyObject : public TGLMorphableMeshObject {
   // Playback is off: the animation transform stays as constructed.
   virtual void SetFrame(int) {}
 
+  // The copy keeps the transforms and the parent (found again by name in the copied list);
+  // the key tracks, never played here, are not copied.
+  std::unique_ptr<TGLMeshObject> CreateCopy() const override;
+  void ListCopied() override;
+
   void GetExtents(TVector3f& min, TVector3f& max) override;
   TAABB GetExtents() override;
   std::unique_ptr<TGLAffineVectorList> ExtractTriangles(
@@ -34,6 +39,7 @@ class TGLFile3DSDummyObject : public TGLMorphableMeshObject {
 
  protected:
   void SetParentByName(const std::string& name);
+  void CopyFrom(const TGLMeshObject& source) override;
 
   TGLFile3DSAnimationKeyList FAnimList;
   const void* FAnimData = nullptr;
@@ -49,6 +55,7 @@ class TGLFile3DSMeshObject : public TGLFile3DSDummyObject {
   // `motionRecord` is a TKFMesh3DS.
   void LoadAnimation(const void* motionRecord) override;
   void BuildList(TGLRenderContextInfo& rci) override;
+  std::unique_ptr<TGLMeshObject> CreateCopy() const override;
 };
 
 }  // namespace ukh

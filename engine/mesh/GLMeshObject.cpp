@@ -39,6 +39,30 @@ TGLMeshObject* TGLMeshObject::CreateOwned(TGLMeshObjectList& owner) {
   return owner.Add(std::make_unique<TGLMeshObject>());
 }
 
+std::unique_ptr<TGLMeshObject> TGLMeshObject::CreateCopy() const {
+  auto copy = std::make_unique<TGLMeshObject>();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void TGLMeshObject::CopyFrom(const TGLMeshObject& source) {
+  SetName(source.Name());
+  Vertices().Assign(source.Vertices());
+  Normals().Assign(source.Normals());
+  SetVisible(source.Visible());
+  FTexCoords.Assign(source.FTexCoords);
+  FLightMapTexCoords.Assign(source.FLightMapTexCoords);
+  FColors.Assign(source.FColors);
+  FFaceGroups.Assign(source.FFaceGroups);
+  FMode = source.FMode;
+  FRenderingOptions = source.FRenderingOptions;
+  for (size_t i = 0; i < source.FTexCoordsEx.size(); ++i)
+    TexCoordsEx(int(i)).Assign(*source.FTexCoordsEx[i]);
+  FBinormalsTexCoordIndex = source.FBinormalsTexCoordIndex;
+  FTangentsTexCoordIndex = source.FTangentsTexCoordIndex;
+  FUseVBO = source.FUseVBO;
+}
+
 void TGLMeshObject::Clear() {
   TGLBaseMeshObject::Clear();
   FFaceGroups.Clear();

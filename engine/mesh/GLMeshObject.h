@@ -104,6 +104,11 @@ class TGLMeshObject : public TGLBaseMeshObject {
   // Deletes the current context's buffer objects of the arrays and of the face groups.
   void DestroyHandles();
 
+  // A new, unowned mesh object of this class with the same data and face groups.
+  virtual std::unique_ptr<TGLMeshObject> CreateCopy() const;
+  // Called on every copy once the whole list is copied, to resolve links by name.
+  virtual void ListCopied() {}
+
   void Clear() override;
   void Translate(const TVector3f& delta) override;
   // The vertices of every triangle, three per triangle; texture coordinates and normals go to
@@ -141,6 +146,8 @@ class TGLMeshObject : public TGLBaseMeshObject {
 
  protected:
   void Renamed(const std::string& oldName) override;
+  // Takes over `source`'s data; each class adds its own fields.
+  virtual void CopyFrom(const TGLMeshObject& source);
 
  private:
   friend class TGLMeshObjectList;

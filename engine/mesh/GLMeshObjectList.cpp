@@ -26,6 +26,13 @@ void TGLMeshObjectList::Clear() {
   FByName.clear();
 }
 
+void TGLMeshObjectList::Assign(const TGLMeshObjectList& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& mo : source.FList) Add(mo->CreateCopy());
+  for (const auto& mo : FList) mo->ListCopied();
+}
+
 TGLMeshObject* TGLMeshObjectList::FindMeshByName(const std::string& name) const {
   if (!FIndexed) {
     FByName.clear();

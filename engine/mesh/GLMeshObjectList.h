@@ -33,6 +33,8 @@ class TGLMeshObjectList : public TPersistent {
   // Destroys the mesh object and removes it from the list.
   void Remove(TGLMeshObject* mo);
   void Clear();
+  // Becomes a deep copy of `source`'s mesh objects.
+  void Assign(const TGLMeshObjectList& source);
   // The first mesh object named exactly `name`, or none.
   TGLMeshObject* FindMeshByName(const std::string& name) const;
   // Called by a mesh object of this list whose name changed.

@@ -18,6 +18,27 @@ void TGLMeshMorphTargetList::Translate(const TVector3f& delta) {
   for (const auto& t : FList) t->Translate(delta);
 }
 
+std::unique_ptr<TGLMeshObject> TGLMorphableMeshObject::CreateCopy() const {
+  auto copy = std::make_unique<TGLMorphableMeshObject>();
+  copy->CopyFrom(*this);
+  return copy;
+}
+
+void TGLMorphableMeshObject::CopyFrom(const TGLMeshObject& source) {
+  TGLMeshObject::CopyFrom(source);
+  const auto* m = dynamic_cast<const TGLMorphableMeshObject*>(&source);
+  if (!m) return;
+  FMorphTargets.Clear();
+  for (int i = 0; i < m->FMorphTargets.Count(); ++i) {
+    const TGLMeshMorphTarget& from = *m->FMorphTargets[i];
+    TGLMeshMorphTarget* to = TGLMeshMorphTarget::CreateOwned(FMorphTargets);
+    to->SetName(from.Name());
+    to->Vertices().Assign(from.Vertices());
+    to->Normals().Assign(from.Normals());
+    to->SetVisible(from.Visible());
+  }
+}
+
 void TGLMorphableMeshObject::Clear() {
   TGLMeshObject::Clear();
   FMorphTargets.Clear();

@@ -43,6 +43,7 @@ class TGLMorphableMeshObject : public TGLMeshObject {
   TGLMeshMorphTargetList& MorphTargets() { return FMorphTargets; }
   const TGLMeshMorphTargetList& MorphTargets() const { return FMorphTargets; }
 
+  std::unique_ptr<TGLMeshObject> CreateCopy() const override;
   void Clear() override;
   void Translate(const TVector3f& delta) override;
   // Takes over the target's vertices, and its normals when it has any. Target 0 of an object
@@ -50,6 +51,9 @@ class TGLMorphableMeshObject : public TGLMeshObject {
   virtual void MorphTo(int index);
   // Blends two targets: factor 0 gives the first, 1 the second; normals are renormalised.
   virtual void Lerp(int index1, int index2, float lerpFactor);
+
+ protected:
+  void CopyFrom(const TGLMeshObject& source) override;
 
  private:
   TGLMeshMorphTargetList FMorphTargets;

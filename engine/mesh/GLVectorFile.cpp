@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 
 #include "engine/mesh/GL3DSVectorFile.h"
 #include "engine/mesh/GLBaseMesh.h"
+#include "engine/mesh/GLFileOBJ.h"
 
 namespace ukh {
 
@@ -39,9 +41,12 @@ void TGLDataFile::LoadFromFile(const std::string& fileName) {
 }
 
 void TGLDataFile::SaveToFile(const std::string& fileName) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw Exception("Cannot create file \"" + fileName + "\"");
-  SaveToStream(out);
+  if (!(Capabilities() & dfcWrite)) ThrowExportNotAvailable();
+  WriteFileReplacing(fileName, [this](std::ostream& out) { SaveToStream(out); });
+}
+
+void TGLDataFile::ThrowExportNotAvailable() const {
+  throw EAssertionFailed("Export for " + ClassName() + " to TStream not available.");
 }
 
 void TGLDataFile::LoadFromStream(std::istream&) {
@@ -49,7 +54,44 @@ void TGLDataFile::LoadFromStream(std::istream&) {
 }
 
 void TGLDataFile::SaveToStream(std::ostream&) {
-  throw EAssertionFailed("Export for " + ClassName() + " to TStream not available.");
+  ThrowExportNotAvailable();
+}
+
+std::vector<char> ReadStreamBytes(std::istream& stream) {
+  std::vector<char> bytes;
+  stream.clear();
+  stream.seekg(0, std::ios::end);
+  const std::streamoff end = stream.tellg();
+  if (end >= 0) {
+    stream.seekg(0, std::ios::beg);
+    bytes.resize(size_t(end));
+    stream.read(bytes.data(), std::streamsize(end));
+    bytes.resize(size_t(stream.gcount()));
+    return bytes;
+  }
+  // A stream that cannot seek is read to its end.
+  stream.clear();
+  char block[65536];
+  while (stream.read(block, sizeof block) || stream.gcount() > 0)
+    bytes.insert(bytes.end(), block, block + stream.gcount());
+  return bytes;
+}
+
+void WriteFileReplacing(const std::string& fileName,
+                        const std::function<void(std::ostream&)>& write) {
+  const std::string part = fileName + ".part";
+  try {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) throw Exception("Cannot create file \"" + fileName + "\"");
+    write(out);
+    out.close();
+    if (!out) throw Exception("Cannot write file \"" + fileName + "\"");
+    if (std::rename(part.c_str(), fileName.c_str()) != 0)
+      throw Exception("Cannot create file \"" + fileName + "\"");
+  } catch (...) {
+    std::remove(part.c_str());
+    throw;
+  }
 }
 
 TGLVectorFile::TGLVectorFile(TPersistent* owner)
@@ -90,7 +132,8 @@ void TGLVectorFileFormatsList::Remove(const std::string& className) {
 
 TGLVectorFileFormatsList& GetVectorFileFormats() {
   static TGLVectorFileFormatsList list;
-  static const bool registered = (Register3DSVectorFileFormats(list), true);
+  static const bool registered =
+      (Register3DSVectorFileFormats(list), RegisterOBJVectorFileFormats(list), true);
   (void)registered;
   return list;
 }

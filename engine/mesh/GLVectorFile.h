@@ -38,6 +38,8 @@ class TGLDataFile : public TGLUpdateAbleObject {
   virtual TGLDataFileCapabilities Capabilities() const { return dfcRead; }
   // Sets the resource name to the name without its directory, then reads the file.
   virtual void LoadFromFile(const std::string& fileName);
+  // Writes the file through SaveToStream; the file is replaced only once all is written, so a
+  // failed export leaves any earlier file as it was. Without dfcWrite, the export error.
   virtual void SaveToFile(const std::string& fileName);
   virtual void LoadFromStream(std::istream& stream);
   virtual void SaveToStream(std::ostream& stream);
@@ -45,6 +47,8 @@ class TGLDataFile : public TGLUpdateAbleObject {
 
   const std::string& ResourceName() const { return FResourceName; }
   void SetResourceName(const std::string& name) { FResourceName = name; }
+  // "Export for <class> to TStream not available."
+  [[noreturn]] void ThrowExportNotAvailable() const;
 
  private:
   std::string FResourceName;
@@ -105,6 +109,14 @@ class TGLVectorFileFormatsList {
 
 // The process's registry, created on first use with the built-in formats registered.
 TGLVectorFileFormatsList& GetVectorFileFormats();
+
+// Everything left in the stream (from its start when it can seek).
+std::vector<char> ReadStreamBytes(std::istream& stream);
+// Writes `fileName` through `write` into a file beside it, renamed over it at the end; on any
+// failure the partial file is removed and the error goes on, "Cannot create file ..." when
+// the file cannot be made.
+void WriteFileReplacing(const std::string& fileName,
+                        const std::function<void(std::ostream&)>& write);
 
 // The part of the name from its last dot, without the dot; empty when there is none (a dot
 // in a directory name does not count).

@@ -237,9 +237,9 @@ TEST(FreeForm, TheRegistryLooksTheExtensionUpLowerCased) {
     EXPECT_EQ(ff.LastLoadedFilename(), name);
   }
   const std::pair<const char*, const char*> bad[] = {
-      {"model.obj",
-       "Unknown file extension (obj), maybe you forgot to add the support unit to your uses? "
-       "(GLFileOBJ?)"},
+      {"model.lwo",
+       "Unknown file extension (lwo), maybe you forgot to add the support unit to your uses? "
+       "(GLFileLWO?)"},
       {"model",
        "Unknown file extension (), maybe you forgot to add the support unit to your uses? "
        "(GLFile?)"},
