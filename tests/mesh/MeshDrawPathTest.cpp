@@ -314,6 +314,15 @@ TEST_P(MeshLightmapTest, ALightmappedGroupModulatesItsTextureWithTheLightmap) {
         for (int k = 0; k < 3; ++k)
           EXPECT_NEAR(got[size_t(k)], std::lround(texels[row][col][size_t(k)] * lm / 255.0), 1);
       }
+  EXPECT_FALSE(stage.Host.Context()->GLStates().Multitexture().SecondTextureUnitForbidden())
+      << "the second unit is free again after the mesh";
+
+  // Taking the library away releases its textures (in the current context).
+  stage.Host.Context()->Activate();
+  gl::ResetCallCounts();
+  ff->SetLightmapLibrary(nullptr);
+  EXPECT_EQ(gl::CallCount("glDeleteTextures"), 2u) << "the lightmap's and the mesh's own";
+  stage.Host.Context()->Deactivate();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MeshLightmapTest,
