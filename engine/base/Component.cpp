@@ -3,7 +3,15 @@
 
 #include <algorithm>
 
+#include "engine/base/Properties.h"
+
 namespace ukh {
+
+const TPropertyTable& TComponent::Properties() {
+  static const TPropertyTable table{
+      IntProperty<TComponent>("Tag", &TComponent::SetTag, &TComponent::Tag)};
+  return table;
+}
 
 void TComponent::Unlink(std::vector<TComponent*>& list, TComponent* c) {
   list.erase(std::remove(list.begin(), list.end(), c), list.end());

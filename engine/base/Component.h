@@ -14,6 +14,8 @@
 
 namespace ukh {
 
+class TPropertyTable;
+
 enum class TOperation : uint8_t { opInsert, opRemove };
 
 // Component state flags.
@@ -35,6 +37,9 @@ class TComponent : public TPersistent {
   virtual void SetName(const std::string& name) { FName = name; }
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t tag) { FTag = tag; }
+
+  // What a stored document may set: "Tag".
+  static const TPropertyTable& Properties();
 
   uint8_t ComponentState() const { return FComponentState; }
   bool IsLoading() const { return (FComponentState & csLoading) != 0; }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engine/base/GLUpdateAbleObject.h"
+#include "engine/base/Properties.h"
 #include "engine/math/Vector.h"
 
 namespace ukh {
@@ -73,5 +74,22 @@ class TGLColor : public TGLUpdateAbleObject {
 
 // A window-system colour value as RGBA with the given alpha, system colours resolved.
 TVector4f ConvertWinColor(uint32_t winColor, float alpha = 1);
+
+// A colour of the object as a stored property: its 16-byte stored form. `color` takes the
+// object and gives the colour.
+template <class C, class Get>
+TPropertyInfo ColorProperty(std::string name, Get color) {
+  return DataProperty<C>(
+      std::move(name),
+      [color](C& o, std::span<const uint8_t> bytes) {
+        CheckPropertySize(bytes, TGLColor::cStoredSize);
+        TGLColor& c = std::invoke(color, o);
+        c.LoadStoredForm(bytes);
+      },
+      [color](C& o) {
+        const auto form = std::invoke(color, o).StoredForm();
+        return std::vector<uint8_t>(form.begin(), form.end());
+      });
+}
 
 }  // namespace ukh

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Properties.h"
 #include "engine/gl/GLLog.h"
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLTexture.h"
@@ -332,6 +333,44 @@ void TGLMaterial::Assign(const TGLMaterial& source) {
   SetMaterialLibrary(source.FMaterialLibrary);
   SetLibMaterialName(source.FLibMaterialName);
   EndUpdate();
+}
+
+const TPropertyTable& TGLFaceProperties::Properties() {
+  using C = TGLFaceProperties;
+  static const TPropertyTable table{
+      IntProperty<C>(
+          "Shininess", [](C& f, int32_t v) { f.SetShininess(TGLShininess(v)); }, &C::Shininess, 0,
+          cMaxShininess),
+      ColorProperty<C>("Ambient.Color", [](C& f) -> TGLColor& { return f.Ambient(); }),
+      ColorProperty<C>("Diffuse.Color", [](C& f) -> TGLColor& { return f.Diffuse(); }),
+      ColorProperty<C>("Emission.Color", [](C& f) -> TGLColor& { return f.Emission(); }),
+      ColorProperty<C>("Specular.Color", [](C& f) -> TGLColor& { return f.Specular(); })};
+  return table;
+}
+
+const TPropertyTable& TGLMaterial::Properties() {
+  using C = TGLMaterial;
+  static const TPropertyTable table = [] {
+    TPropertyTable t{
+        EnumProperty<C>("BlendingMode", &C::SetBlendingMode, &C::BlendingMode,
+                        TPropertyEnumNames<TGLBlendingMode>{{"bmOpaque", bmOpaque},
+                                                            {"bmTransparency", bmTransparency},
+                                                            {"bmAdditive", bmAdditive},
+                                                            {"bmAlphaTest50", bmAlphaTest50},
+                                                            {"bmAlphaTest100", bmAlphaTest100},
+                                                            {"bmModulate", bmModulate},
+                                                            {"bmCustom", bmCustom}})};
+    t.Add(PartProperties<C>(
+        "FrontProperties.", [](C& m) -> TPersistent& { return m.FrontProperties(); },
+        TGLFaceProperties::Properties()));
+    t.Add(PartProperties<C>(
+        "BackProperties.", [](C& m) -> TPersistent& { return m.BackProperties(); },
+        TGLFaceProperties::Properties()));
+    t.Add(PartProperties<C>(
+        "Texture.", [](C& m) -> TPersistent& { return m.Texture(); }, TGLTexture::Properties()));
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace ukh

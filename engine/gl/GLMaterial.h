@@ -33,6 +33,9 @@ inline constexpr TGLShininess cMaxShininess = 128;
 // The lighting colours of one side of the faces.
 class TGLFaceProperties : public TGLUpdateAbleObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   explicit TGLFaceProperties(TPersistent* owner);
 
   TGLColor& Ambient() { return FAmbient; }
@@ -149,6 +152,9 @@ enum TGLFaceCulling : uint8_t { fcBufferDefault, fcCull, fcNoCull };
 
 class TGLMaterial : public TGLUpdateAbleObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // `owner` (the drawable object or library material) is told of changes; not owned.
   explicit TGLMaterial(TPersistent* owner);
   ~TGLMaterial() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Properties.h"
 #include "engine/gl/GLContext.h"
 #include "engine/gl/GLMaterial.h"
 #include "engine/gl/GLPersistentImage.h"
@@ -632,6 +633,42 @@ void TGLTexture::Assign(const TGLTexture& source) {
   EndUpdate();
   SetDisabled(source.FDisabled);
   NotifyChange(this);
+}
+
+const TPropertyTable& TGLTexture::Properties() {
+  using C = TGLTexture;
+  static const TPropertyTable table{
+      BoolProperty<C>("Disabled", &C::SetDisabled, &C::Disabled),
+      EnumProperty<C>(
+          "ImageAlpha", &C::SetImageAlpha, &C::ImageAlpha,
+          TPropertyEnumNames<TGLTextureImageAlpha>{
+              {"tiaDefault", tiaDefault},
+              {"tiaAlphaFromIntensity", tiaAlphaFromIntensity},
+              {"tiaSuperBlackTransparent", tiaSuperBlackTransparent},
+              {"tiaLuminance", tiaLuminance},
+              {"tiaLuminanceSqrt", tiaLuminanceSqrt},
+              {"tiaOpaque", tiaOpaque},
+              {"tiaTopLeftPointColorTransparent", tiaTopLeftPointColorTransparent},
+              {"tiaInverseLuminance", tiaInverseLuminance},
+              {"tiaInverseLuminanceSqrt", tiaInverseLuminanceSqrt},
+              {"tiaBottomRightPointColorTransparent", tiaBottomRightPointColorTransparent}}),
+      EnumProperty<C>(
+          "MappingMode", &C::SetMappingMode, &C::MappingMode,
+          TPropertyEnumNames<TGLTextureMappingMode>{{"tmmUser", tmmUser},
+                                                    {"tmmObjectLinear", tmmObjectLinear},
+                                                    {"tmmEyeLinear", tmmEyeLinear},
+                                                    {"tmmSphere", tmmSphere},
+                                                    {"tmmCubeMapReflection", tmmCubeMapReflection},
+                                                    {"tmmCubeMapNormal", tmmCubeMapNormal},
+                                                    {"tmmCubeMapLight0", tmmCubeMapLight0},
+                                                    {"tmmCubeMapCamera", tmmCubeMapCamera}}),
+      EnumProperty<C>("TextureMode", &C::SetTextureMode, &C::TextureMode,
+                      TPropertyEnumNames<TGLTextureMode>{{"tmDecal", tmDecal},
+                                                         {"tmModulate", tmModulate},
+                                                         {"tmBlend", tmBlend},
+                                                         {"tmReplace", tmReplace},
+                                                         {"tmAdd", tmAdd}})};
+  return table;
 }
 
 }  // namespace ukh

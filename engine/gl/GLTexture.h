@@ -89,6 +89,9 @@ inline constexpr TGLInternalCompression cDefaultTextureCompression = tcNone;
 
 class TGLTexture : public TGLUpdateAbleObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // `owner` is the material (not owned), told of changes.
   explicit TGLTexture(TPersistent* owner);
   ~TGLTexture() override;

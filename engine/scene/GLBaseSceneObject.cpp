@@ -691,4 +691,45 @@ bool TGLBaseSceneObject::RayCastIntersect(const TVector4f& rayStart, const TVect
   return true;
 }
 
+const TPropertyTable& TGLBaseSceneObject::Properties() {
+  using C = TGLBaseSceneObject;
+  static const TPropertyTable table(
+      TComponent::Properties(),
+      {FloatProperty<C>("TagFloat", &C::SetTagFloat, &C::TagFloat),
+       BoolProperty<C>("Visible", &C::SetVisible, &C::Visible),
+       BoolProperty<C>("Pickable", &C::SetPickable, &C::Pickable),
+       BoolProperty<C>("ShowAxes", &C::SetShowAxes, &C::ShowAxes),
+       FloatProperty<C>("TurnAngle", &C::SetTurnAngle, &C::TurnAngle),
+       FloatProperty<C>("PitchAngle", &C::SetPitchAngle, &C::PitchAngle),
+       FloatProperty<C>("RollAngle", &C::SetRollAngle, &C::RollAngle),
+       EnumProperty<C>("ObjectsSorting", &C::SetObjectsSorting, &C::ObjectsSorting,
+                       TPropertyEnumNames<TGLObjectsSorting>{
+                           {"osInherited", TGLObjectsSorting::osInherited},
+                           {"osNone", TGLObjectsSorting::osNone},
+                           {"osRenderFarthestFirst", TGLObjectsSorting::osRenderFarthestFirst},
+                           {"osRenderBlendedLast", TGLObjectsSorting::osRenderBlendedLast},
+                           {"osRenderNearestFirst", TGLObjectsSorting::osRenderNearestFirst}}),
+       EnumProperty<C>("VisibilityCulling", &C::SetVisibilityCulling, &C::VisibilityCulling,
+                       TPropertyEnumNames<TGLVisibilityCulling>{
+                           {"vcInherited", TGLVisibilityCulling::vcInherited},
+                           {"vcNone", TGLVisibilityCulling::vcNone},
+                           {"vcObjectBased", TGLVisibilityCulling::vcObjectBased},
+                           {"vcHierarchical", TGLVisibilityCulling::vcHierarchical}}),
+       CoordinatesProperty<C>("Position.Coordinates",
+                              [](C& o) -> TGLCustomCoordinates& { return o.Position(); }),
+       CoordinatesProperty<C>("Direction.Coordinates",
+                              [](C& o) -> TGLCustomCoordinates& { return o.Direction(); }),
+       CoordinatesProperty<C>("Up.Coordinates",
+                              [](C& o) -> TGLCustomCoordinates& { return o.Up(); }),
+       CoordinatesProperty<C>("Scale.Coordinates",
+                              [](C& o) -> TGLCustomCoordinates& { return o.Scale(); }),
+       DataProperty<C>(
+           cBehavioursDataPropertyName,
+           [](C& o, std::span<const uint8_t> bytes) {
+             ReadBehavioursData(o, bytes.data(), bytes.size());
+           },
+           [](C& o) { return WriteBehavioursData(o).value_or(std::vector<uint8_t>()); })});
+  return table;
+}
+
 }  // namespace ukh

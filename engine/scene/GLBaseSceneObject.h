@@ -45,6 +45,9 @@ using TNotifyEvent = std::function<void(TPersistent* sender)>;
 
 class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // `owner` is the component that created the object (the game window); it does not own it.
   // Children are owned by their parent.
   explicit TGLBaseSceneObject(TComponent* owner = nullptr);

@@ -78,6 +78,9 @@ class TGLBehaviours : public TXCollection {
   TGLBaseSceneObject* FSceneObject;
 };
 
+// The name of the stored property the behaviour list is kept in.
+inline constexpr const char* cBehavioursDataPropertyName = "BehavioursData";
+
 // The "BehavioursData" block of a scene object: the archive of its list, or nothing when the
 // list does not exist or is empty.
 std::optional<std::vector<uint8_t>> WriteBehavioursData(TGLBaseSceneObject& object);

@@ -224,4 +224,17 @@ void TGLCamera::DoRender(TGLRenderContextInfo& rci, bool, bool renderChildren) {
   if (renderChildren) RenderChildren(0, Count() - 1, rci);
 }
 
+const TPropertyTable& TGLCamera::Properties() {
+  using C = TGLCamera;
+  static const TPropertyTable table(
+      TGLBaseSceneObject::Properties(),
+      {FloatProperty<C>("DepthOfView", &C::SetDepthOfView, &C::DepthOfView),
+       FloatProperty<C>("FocalLength", &C::SetFocalLength, &C::FocalLength),
+       FloatProperty<C>("SceneScale", &C::SetSceneScale, &C::SceneScale),
+       FloatProperty<C>("NearPlaneBias", &C::SetNearPlaneBias, &C::NearPlaneBias),
+       LinkProperty<C, TGLBaseSceneObject>("TargetObject", "scene object", &C::SetTargetObject,
+                                           &C::TargetObject)});
+  return table;
+}
+
 }  // namespace ukh

@@ -27,6 +27,9 @@ using TGLCustomPerspectiveEvent = std::function<void(TGLCamera* sender, const TV
 
 class TGLCamera : public TGLBaseSceneObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // e of the infinite-perspective matrix: how far short of 1 its depth scale stays.
   static constexpr double cInfinitePerspectiveEpsilon = 1e-6;
 

@@ -1,6 +1,7 @@
 // Drawing with part of the camera's view taken away.
 #include "engine/scene/GLCameraInvariantObject.h"
 
+#include "engine/base/Properties.h"
 #include "engine/gl/GLTransformation.h"
 
 namespace ukh {
@@ -27,6 +28,18 @@ void TGLCameraInvariantObject::DoRender(TGLRenderContextInfo& rci, bool renderSe
     pipeline.SetViewMatrix(view);
   }
   TGLImmaterialSceneObject::DoRender(rci, renderSelf, renderChildren);
+}
+
+const TPropertyTable& TGLCameraInvariantObject::Properties() {
+  using C = TGLCameraInvariantObject;
+  static const TPropertyTable table(
+      TGLBaseSceneObject::Properties(),
+      {EnumProperty<C>("CamInvarianceMode", &C::SetCamInvarianceMode, &C::CamInvarianceMode,
+                       TPropertyEnumNames<TGLCameraInvarianceMode>{
+                           {"cimNone", TGLCameraInvarianceMode::cimNone},
+                           {"cimPosition", TGLCameraInvarianceMode::cimPosition},
+                           {"cimOrientation", TGLCameraInvarianceMode::cimOrientation}})});
+  return table;
 }
 
 }  // namespace ukh

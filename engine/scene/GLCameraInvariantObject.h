@@ -10,6 +10,9 @@ enum class TGLCameraInvarianceMode : uint8_t { cimNone, cimPosition, cimOrientat
 
 class TGLCameraInvariantObject : public TGLImmaterialSceneObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   using TGLImmaterialSceneObject::TGLImmaterialSceneObject;
 
   TGLCameraInvarianceMode CamInvarianceMode() const { return FCamInvarianceMode; }

@@ -7,6 +7,7 @@
 
 #include "engine/base/GLUpdateAbleComponent.h"
 #include "engine/base/GLUpdateAbleObject.h"
+#include "engine/base/Properties.h"
 #include "engine/math/Vector.h"
 
 namespace ukh {
@@ -131,5 +132,23 @@ class TGLCoordinates4 : public TGLCustomCoordinates {
   using TGLCustomCoordinates::TGLCustomCoordinates;
 };
 using TGLCoordinates = TGLCoordinates3;
+
+// A coordinates holder of the object as a stored property: its 16 bytes X, Y, Z, W. `holder`
+// takes the object and gives the holder.
+template <class C, class Get>
+TPropertyInfo CoordinatesProperty(std::string name, Get holder) {
+  return DataProperty<C>(
+      std::move(name),
+      [holder](C& o, std::span<const uint8_t> bytes) {
+        CheckPropertySize(bytes, 16);
+        TGLCustomCoordinates& c = std::invoke(holder, o);
+        c.ReadCoordinatesBytes(bytes.data());
+      },
+      [holder](C& o) {
+        std::vector<uint8_t> bytes(16);
+        std::invoke(holder, o).WriteCoordinatesBytes(bytes.data());
+        return bytes;
+      });
+}
 
 }  // namespace ukh

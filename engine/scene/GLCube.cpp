@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Properties.h"
 #include "engine/gl/GLApi.h"
 
 namespace ukh {
@@ -144,6 +145,31 @@ void TGLCube::BuildList(TGLRenderContextInfo&) {
     vertex(0, 1, A.X, n.Y, B.Z);
   }
   gl::End();
+}
+
+const TPropertyTable& TGLCube::Properties() {
+  using C = TGLCube;
+  static const TPropertyTable table(
+      TGLWorldObject::Properties(),
+      {EnumProperty<C>(
+           "NormalDirection", &C::SetNormalDirection, &C::NormalDirection,
+           TPropertyEnumNames<TGLNormalDirection>{{"ndInside", TGLNormalDirection::ndInside},
+                                                  {"ndOutside", TGLNormalDirection::ndOutside}}),
+       DataProperty<C>(
+           cCubeSizePropertyName,
+           [](C& o, std::span<const uint8_t> bytes) {
+             CheckPropertySize(bytes, cCubeSizeStoredSize);
+             o.LoadCubeSizeStoredForm(bytes);
+           },
+           [](C& o) {
+             // The stored form leaves out the default size; the property has it all the same.
+             std::vector<uint8_t> bytes;
+             for (float v : {o.CubeWidth(), o.CubeHeight(), o.CubeDepth()})
+               for (int i = 0; i < 4; ++i)
+                 bytes.push_back(uint8_t(std::bit_cast<uint32_t>(v) >> (8 * i)));
+             return bytes;
+           })});
+  return table;
 }
 
 }  // namespace ukh

@@ -21,6 +21,9 @@ inline constexpr TGLCubeParts cAllCubeParts = 63;
 
 class TGLCube : public TGLWorldObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // The stored property holding the three sizes.
   static constexpr const char* cCubeSizePropertyName = "CubeSize";
   static constexpr size_t cCubeSizeStoredSize = 12;

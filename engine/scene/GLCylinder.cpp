@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Properties.h"
+
 namespace ukh {
 
 namespace {
@@ -83,6 +85,19 @@ void TGLCylinder::BuildList(TGLRenderContextInfo&) {
     SetInvertedQuadricOrientation(quadric);
     gl::Disk(quadric, 0, BottomRadius(), Slices(), Loops());
   }
+}
+
+const TPropertyTable& TGLCylinder::Properties() {
+  using C = TGLCylinder;
+  static const TPropertyTable table(
+      TGLCylinderBase::Properties(),
+      {FloatProperty<C>("TopRadius", &C::SetTopRadius, &C::TopRadius),
+       EnumProperty<C>("Alignment", &C::SetAlignment, &C::Alignment,
+                       TPropertyEnumNames<TGLCylinderAlignment>{
+                           {"caCenter", TGLCylinderAlignment::caCenter},
+                           {"caTop", TGLCylinderAlignment::caTop},
+                           {"caBottom", TGLCylinderAlignment::caBottom}})});
+  return table;
 }
 
 }  // namespace ukh

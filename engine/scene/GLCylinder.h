@@ -20,6 +20,9 @@ enum class TGLCylinderAlignment : uint8_t { caCenter, caTop, caBottom };
 
 class TGLCylinder : public TGLCylinderBase {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   using TGLCylinderBase::TGLCylinderBase;
 
   float TopRadius() const override { return FTopRadius; }

@@ -1,5 +1,6 @@
 // Setters of the cylinder-like quadrics.
 #include "engine/scene/GLCylinderBase.h"
+#include "engine/base/Properties.h"
 
 namespace ukh {
 
@@ -43,6 +44,18 @@ void TGLCylinderBase::Assign(const TGLBaseSceneObject& source) {
     SetHeight(cylinder->FHeight);
   }
   TGLQuadricObject::Assign(source);
+}
+
+const TPropertyTable& TGLCylinderBase::Properties() {
+  using C = TGLCylinderBase;
+  static const TPropertyTable table(
+      TGLQuadricObject::Properties(),
+      {FloatProperty<C>("BottomRadius", &C::SetBottomRadius, &C::BottomRadius),
+       FloatProperty<C>("Height", &C::SetHeight, &C::Height),
+       IntProperty<C>("Slices", &C::SetSlices, &C::Slices, 1),
+       IntProperty<C>("Stacks", &C::SetStacks, &C::Stacks, 1),
+       IntProperty<C>("Loops", &C::SetLoops, &C::Loops, 1)});
+  return table;
 }
 
 }  // namespace ukh

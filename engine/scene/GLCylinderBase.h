@@ -9,6 +9,9 @@ namespace ukh {
 
 class TGLCylinderBase : public TGLQuadricObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   using TGLQuadricObject::TGLQuadricObject;
 
   float BottomRadius() const { return FBottomRadius; }

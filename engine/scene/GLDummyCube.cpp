@@ -157,4 +157,15 @@ void TGLDummyCube::ReleaseGroupList() {
   FGroupList = {};
 }
 
+const TPropertyTable& TGLDummyCube::Properties() {
+  using C = TGLDummyCube;
+  static const TPropertyTable table(
+      TGLCameraInvariantObject::Properties(),
+      {FloatProperty<C>("CubeSize", &C::SetCubeSize, &C::CubeSize),
+       BoolProperty<C>("VisibleAtRunTime", &C::SetVisibleAtRunTime, &C::VisibleAtRunTime),
+       BoolProperty<C>("Amalgamate", &C::SetAmalgamate, &C::Amalgamate),
+       ColorProperty<C>("EdgeColor.Color", [](C& o) -> TGLColor& { return o.EdgeColor(); })});
+  return table;
+}
+
 }  // namespace ukh

@@ -18,6 +18,9 @@ using TGLVisibilityDeterminationEvent =
 
 class TGLDummyCube : public TGLCameraInvariantObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   explicit TGLDummyCube(TComponent* owner = nullptr);
   ~TGLDummyCube() override;
 

@@ -110,4 +110,29 @@ void TGLWorld::SetupLights(int32_t maxLights) {
   pipeline.SetModelMatrix(IdentityHmgMatrix);
 }
 
+const TPropertyTable& TGLLightSource::Properties() {
+  using C = TGLLightSource;
+  static const TPropertyTable table(
+      TGLBaseSceneObject::Properties(),
+      {FloatProperty<C>("ConstAttenuation", &C::SetConstAttenuation, &C::ConstAttenuation),
+       FloatProperty<C>("LinearAttenuation", &C::SetLinearAttenuation, &C::LinearAttenuation),
+       FloatProperty<C>("QuadraticAttenuation", &C::SetQuadraticAttenuation,
+                        &C::QuadraticAttenuation),
+       FloatProperty<C>("SpotCutOff", &C::SetSpotCutOff, &C::SpotCutOff),
+       FloatProperty<C>("SpotExponent", &C::SetSpotExponent, &C::SpotExponent),
+       BoolProperty<C>("Shining", &C::SetShining, &C::Shining),
+       EnumProperty<C>(
+           "LightStyle", &C::SetLightStyle, &C::LightStyle,
+           TPropertyEnumNames<TGLLightStyle>{{"lsSpot", TGLLightStyle::lsSpot},
+                                             {"lsOmni", TGLLightStyle::lsOmni},
+                                             {"lsParallel", TGLLightStyle::lsParallel},
+                                             {"lsParallelSpot", TGLLightStyle::lsParallelSpot}}),
+       ColorProperty<C>("Ambient.Color", [](C& o) -> TGLColor& { return o.Ambient(); }),
+       ColorProperty<C>("Diffuse.Color", [](C& o) -> TGLColor& { return o.Diffuse(); }),
+       ColorProperty<C>("Specular.Color", [](C& o) -> TGLColor& { return o.Specular(); }),
+       CoordinatesProperty<C>("SpotDirection.Coordinates",
+                              [](C& o) -> TGLCustomCoordinates& { return o.SpotDirection(); })});
+  return table;
+}
+
 }  // namespace ukh

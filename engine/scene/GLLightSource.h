@@ -14,6 +14,9 @@ enum class TGLLightStyle : uint8_t { lsSpot, lsOmni, lsParallel, lsParallelSpot 
 
 class TGLLightSource : public TGLBaseSceneObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   explicit TGLLightSource(TComponent* owner = nullptr);
   ~TGLLightSource() override;
 

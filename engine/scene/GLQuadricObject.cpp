@@ -1,5 +1,6 @@
 // Quadric set-up shared by the GLU-drawn primitives.
 #include "engine/scene/GLQuadricObject.h"
+#include "engine/base/Properties.h"
 
 namespace ukh {
 
@@ -38,6 +39,22 @@ void TGLQuadricObject::SetNormalQuadricOrientation(GLUquadric* quadric) const {
 void TGLQuadricObject::SetInvertedQuadricOrientation(GLUquadric* quadric) const {
   gl::QuadricOrientation(
       quadric, FNormalDirection == TGLNormalDirection::ndInside ? GLU_OUTSIDE : GLU_INSIDE);
+}
+
+const TPropertyTable& TGLQuadricObject::Properties() {
+  using C = TGLQuadricObject;
+  static const TPropertyTable table(
+      TGLWorldObject::Properties(),
+      {EnumProperty<C>(
+           "Normals", &C::SetNormals, &C::Normals,
+           TPropertyEnumNames<TGLNormalSmoothing>{{"nsFlat", TGLNormalSmoothing::nsFlat},
+                                                  {"nsSmooth", TGLNormalSmoothing::nsSmooth},
+                                                  {"nsNone", TGLNormalSmoothing::nsNone}}),
+       EnumProperty<C>(
+           "NormalDirection", &C::SetNormalDirection, &C::NormalDirection,
+           TPropertyEnumNames<TGLNormalDirection>{{"ndInside", TGLNormalDirection::ndInside},
+                                                  {"ndOutside", TGLNormalDirection::ndOutside}})});
+  return table;
 }
 
 }  // namespace ukh

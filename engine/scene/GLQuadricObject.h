@@ -14,6 +14,9 @@ enum class TGLNormalSmoothing : uint8_t { nsFlat, nsSmooth, nsNone };
 
 class TGLQuadricObject : public TGLWorldObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   using TGLWorldObject::TGLWorldObject;
 
   TGLNormalSmoothing Normals() const { return FNormals; }

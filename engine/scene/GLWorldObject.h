@@ -8,6 +8,9 @@ namespace ukh {
 
 class TGLWorldObject : public TGLCustomSceneObject {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   using TGLCustomSceneObject::TGLCustomSceneObject;
 };
 

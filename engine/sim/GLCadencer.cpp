@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/Exception.h"
+#include "engine/base/Properties.h"
 #include "engine/scene/GLWorld.h"
 
 namespace ukh {
@@ -376,6 +377,25 @@ void TGLCadencer::Deactivate() {
     case TGLCadencerMode::cmManual:
       break;
   }
+}
+
+const TPropertyTable& TGLCadencer::Properties() {
+  using C = TGLCadencer;
+  static const TPropertyTable table(
+      TComponent::Properties(),
+      {LinkProperty<C, TGLWorld>("Scene", "scene", &C::SetScene, &C::Scene),
+       EventProperty<C>("OnProgress", "progress", &C::OnProgress),
+       BoolProperty<C>("Enabled", &C::SetEnabled, &C::Enabled),
+       EnumProperty<C>("Mode", &C::SetMode, &C::Mode,
+                       TPropertyEnumNames<TGLCadencerMode>{
+                           {"cmManual", TGLCadencerMode::cmManual},
+                           {"cmASAP", TGLCadencerMode::cmASAP},
+                           {"cmApplicationIdle", TGLCadencerMode::cmApplicationIdle}}),
+       FloatProperty<C>("MaxDeltaTime", &C::SetMaxDeltaTime, &C::MaxDeltaTime),
+       FloatProperty<C>("MinDeltaTime", &C::SetMinDeltaTime, &C::MinDeltaTime),
+       FloatProperty<C>("FixedDeltaTime", &C::SetFixedDeltaTime, &C::FixedDeltaTime),
+       IntProperty<C>("SleepLength", &C::SetSleepLength, &C::SleepLength, -1)});
+  return table;
 }
 
 }  // namespace ukh

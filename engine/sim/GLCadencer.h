@@ -26,6 +26,9 @@ enum class TGLCadencerTimeReference : uint8_t { cmRTC, cmPerformanceCounter, cmE
 
 class TGLCadencer : public TComponent {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   // `platform` supplies the clock and the message loop; none means the current platform.
   explicit TGLCadencer(TComponent* owner = nullptr, platform::IPlatform* platform = nullptr);
   // Destroying a cadencer inside its own Progress is a programming error and aborts.

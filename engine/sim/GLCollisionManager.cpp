@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/Properties.h"
 #include "engine/math/AABB.h"
 #include "engine/scene/GLBaseSceneObject.h"
 #include "engine/sim/GLCollisionIntersect.h"
@@ -407,6 +408,13 @@ void TGLCollisionManager::CheckCollisions() {
     SweepSmall(frame);
   else
     SweepBucketed(frame, s);
+}
+
+const TPropertyTable& TGLCollisionManager::Properties() {
+  using C = TGLCollisionManager;
+  static const TPropertyTable table(
+      TComponent::Properties(), {EventProperty<C>("OnCollision", "collision", &C::OnCollision)});
+  return table;
 }
 
 }  // namespace ukh

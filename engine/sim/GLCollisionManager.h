@@ -21,6 +21,9 @@ using TObjectCollisionEvent = std::function<void(TPersistent* sender, TGLBaseSce
 
 class TGLCollisionManager : public TComponent {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   explicit TGLCollisionManager(TComponent* owner = nullptr);
   // Detaches every client.
   ~TGLCollisionManager() override;

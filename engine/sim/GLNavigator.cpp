@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/base/Properties.h"
 #include "engine/math/Matrix.h"
 
 namespace ukh {
@@ -80,6 +81,29 @@ void TGLNavigator::SetUseVirtualUp(bool value) {
 void TGLNavigator::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component == FObject) FObject = nullptr;
   TComponent::Notification(component, operation);
+}
+
+const TPropertyTable& TGLNavigator::Properties() {
+  using C = TGLNavigator;
+  static const TPropertyTable table(
+      TComponent::Properties(),
+      {LinkProperty<C, TGLBaseSceneObject>("MovingObject", "scene object", &C::SetMovingObject,
+                                           &C::MovingObject),
+       BoolProperty<C>("UseVirtualUp", &C::SetUseVirtualUp, &C::UseVirtualUp),
+       DataProperty<C>(
+           "VirtualUp.Coordinates",
+           [](C& o, std::span<const uint8_t> bytes) {
+             CheckPropertySize(bytes, 16);
+             TGLCoordinates3 up(nullptr, {0, 0, 0, 0}, TGLCoordinatesStyle::csVector);
+             up.ReadCoordinatesBytes(bytes.data());
+             o.SetVirtualUp(up.AsVector());
+           },
+           [](C& o) {
+             std::vector<uint8_t> bytes(16);
+             o.VirtualUp().WriteCoordinatesBytes(bytes.data());
+             return bytes;
+           })});
+  return table;
 }
 
 }  // namespace ukh

@@ -11,6 +11,9 @@ namespace ukh {
 
 class TGLNavigator : public TComponent {
  public:
+  // What a stored document may set: the base's properties, then this class's own.
+  static const TPropertyTable& Properties();
+
   explicit TGLNavigator(TComponent* owner = nullptr);
   ~TGLNavigator() override;
 
