@@ -51,6 +51,27 @@ void TForm1::BindSceneObjects() {
   Cylinder2 = find("Cylinder2");
 }
 
+std::any TForm1::PublishedHandler(const std::string& name) {
+  using TCollisionHandler =
+      void (TForm1::*)(TPersistent*, TGLBaseSceneObject*, TGLBaseSceneObject*);
+  auto collision = [this](TCollisionHandler method) -> std::any {
+    return TObjectCollisionEvent(
+        [this, method](TPersistent* s, TGLBaseSceneObject* a, TGLBaseSceneObject* b) {
+          (this->*method)(s, a, b);
+        });
+  };
+  static const std::pair<const char*, TCollisionHandler> cCollisionHandlers[] = {
+      {"CollisionManager1Collision", &TForm1::CollisionManager1Collision},
+      {"CollisionManager2Collision", &TForm1::CollisionManager2Collision},
+      {"CollisionManager3Collision", &TForm1::CollisionManager3Collision}};
+  for (const auto& [n, method] : cCollisionHandlers)
+    if (name == n) return collision(method);
+  if (name == "GLCadencer1Progress")
+    return TGLProgressEvent(
+        [this](TPersistent* s, double dt, double t) { GLCadencer1Progress(s, dt, t); });
+  return {};
+}
+
 void TForm1::BindEvents(platform::IWindowSystem& windowSystem) {
   GLCadencer1->OnProgress = [this](TPersistent* s, double dt, double t) {
     GLCadencer1Progress(s, dt, t);

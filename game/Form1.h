@@ -3,6 +3,7 @@
 // the collision responses, the resets and the buttons of the game, menu and win windows.
 #pragma once
 
+#include <any>
 #include <array>
 #include <memory>
 
@@ -74,6 +75,10 @@ class TForm1 : public TComponent {
   // Wires the cadencer's progress event, the managers' callbacks and the clicks of every
   // window's buttons; the menu's exit ends the process through `windowSystem`.
   void BindEvents(platform::IWindowSystem& windowSystem);
+
+  // The handler a stored document may name for a component's event ("GLCadencer1Progress"),
+  // as the std::function of the event's type bound to this window; empty for another name.
+  std::any PublishedHandler(const std::string& name);
 
   // ---- the rules ----
   void GLCadencer1Progress(TPersistent* sender, double deltaTime, double newTime);

@@ -18,6 +18,10 @@ std::unique_ptr<TGLBaseSceneObject> NewModel(TComponent* owner) {
   return std::make_unique<TGLFreeForm>(owner);
 }
 
+const TPropertyTable& ModelProperties() {
+  return TGLFreeForm::Properties();
+}
+
 bool IsModel(const TGLBaseSceneObject* object) {
   return dynamic_cast<const TGLFreeForm*>(object) != nullptr;
 }

@@ -18,6 +18,8 @@ struct TLevelModelFile {
 std::span<const TLevelModelFile> LevelModelFiles();
 
 std::unique_ptr<TGLBaseSceneObject> NewModel(TComponent* owner);
+// What a level document may set on a model.
+const TPropertyTable& ModelProperties();
 bool IsModel(const TGLBaseSceneObject* object);
 // LoadFromFile of the free form; throws ukh::Exception when `object` is not one.
 void LoadModel(TGLBaseSceneObject& object, const std::string& fileName);
