@@ -10,6 +10,7 @@
 #include "engine/formats/KeyFramerReader3DS.h"
 #include "engine/formats/MaterialReader3DS.h"
 #include "engine/formats/ObjectReader3DS.h"
+#include "engine/formats/StreamBytes.h"
 
 namespace ukh {
 
@@ -286,23 +287,7 @@ void TFile3DS::Load(std::vector<uint8_t> bytes, const std::string& label) {
 }
 
 void TFile3DS::LoadFromStream(std::istream& stream) {
-  std::vector<uint8_t> bytes;
-  stream.clear();
-  stream.seekg(0, std::ios::end);
-  const std::streamoff end = stream.tellg();
-  if (end >= 0) {
-    stream.seekg(0, std::ios::beg);
-    bytes.resize(size_t(end));
-    stream.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(end));
-    bytes.resize(size_t(stream.gcount()));
-  } else {
-    // Not seekable: read what is there.
-    stream.clear();
-    char block[65536];
-    while (stream.read(block, sizeof block) || stream.gcount() > 0)
-      bytes.insert(bytes.end(), block, block + stream.gcount());
-  }
-  Load(std::move(bytes), "(stream)");
+  Load(ReadStreamBytes(stream), "(stream)");
 }
 
 void TFile3DS::LoadFromFile(const std::string& fileName) {

@@ -150,8 +150,8 @@ std::string NumberText(float v) {
   return std::string(text, ec == std::errc() ? ptr : text);
 }
 
-// A name as the rest of an OBJ line: no comment sign, no line break, no continuation, no
-// spaces at either end (the reader trims them). Names the reader gave pass unchanged.
+}  // namespace
+
 std::string ObjName(const std::string& name) {
   std::string out;
   for (const char c : name) out += (c == '#' || c == '\n' || c == '\r') ? '_' : c;
@@ -161,6 +161,8 @@ std::string ObjName(const std::string& name) {
   if (out.back() == '\\') out.back() = '_';
   return out;
 }
+
+namespace {
 
 void AppendVector(std::string& out, const char* keyword, const TVector3f& v, int count) {
   out += keyword;

@@ -61,6 +61,11 @@ struct TMtlMaterial {
   std::string DiffuseMap;
 };
 
+// A name (object, material, library) as an OBJ line can hold it, which is how the writer
+// writes it: '#' (a comment) and line breaks become '_', as does a backslash at the end (a
+// continued line), and spaces at either end go. Names the reader gave pass unchanged.
+std::string ObjName(const std::string& name);
+
 // `fileName` names the input in error messages: "<file>", line <n>: <what>.
 TObjDocument ReadObj(std::string_view text, const std::string& fileName);
 std::vector<TMtlMaterial> ReadMtl(std::string_view text, const std::string& fileName);

@@ -9,19 +9,9 @@ TGLBufferObject::~TGLBufferObject() {
   DestroyHandles();
 }
 
-TGLBufferObject::THandle* TGLBufferObject::Current(bool create) {
-  const TGLContext* context = TGLContext::CurrentGLContext();
-  if (!context) return nullptr;
-  for (THandle& h : FHandles)
-    if (h.ContextSerial == context->Serial()) return &h;
-  if (!create) return nullptr;
-  FHandles.push_back(THandle{context->Serial()});
-  return &FHandles.back();
-}
-
 bool TGLBufferObject::Bind(GLenum target, const void* data, size_t bytes, GLenum usage,
                            uint32_t revision) {
-  THandle* h = Current(true);
+  THandle* h = CurrentContextEntry(FHandles, true);
   Assert(h != nullptr, "No current GL context for a buffer object");
   if (h->Name == 0) gl::GenBuffers(1, &h->Name);
   gl::BindBuffer(target, h->Name);
@@ -34,15 +24,6 @@ bool TGLBufferObject::Bind(GLenum target, const void* data, size_t bytes, GLenum
 
 void TGLBufferObject::MarkStale() {
   for (THandle& h : FHandles) h.Valid = false;
-}
-
-bool TGLBufferObject::HasData(uint32_t revision) const {
-  const TGLContext* context = TGLContext::CurrentGLContext();
-  if (!context) return false;
-  for (const THandle& h : FHandles)
-    if (h.ContextSerial == context->Serial())
-      return h.Name != 0 && h.Valid && h.Revision == revision;
-  return false;
 }
 
 void TGLBufferObject::DestroyHandles() {

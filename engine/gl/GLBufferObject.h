@@ -28,8 +28,6 @@ class TGLBufferObject {
   static void Unbind(GLenum target) { gl::BindBuffer(target, 0); }
   // The data of every context's buffer is stale: the next Bind uploads it again.
   void MarkStale();
-  // Whether the current context's buffer holds up-to-date data of `revision`.
-  bool HasData(uint32_t revision) const;
   // Deletes the current context's buffer and forgets the others.
   void DestroyHandles();
 
@@ -40,7 +38,6 @@ class TGLBufferObject {
     bool Valid = false;
     uint32_t Revision = 0;
   };
-  THandle* Current(bool create);
   std::vector<THandle> FHandles;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Exception.h"
 #include "engine/gl/GLApi.h"
@@ -117,6 +118,20 @@ class TGLContext {
   std::unique_ptr<TGLStateCache> FGLStates;
   std::unique_ptr<TGLTransformation> FTransformation;
 };
+
+// The entry of `entries` (items with a ContextSerial) kept for the current context, appended
+// when missing and `create` holds; none without a current context. GL names live per
+// context, so objects keep one entry per context that drew them.
+template <class T>
+T* CurrentContextEntry(std::vector<T>& entries, bool create) {
+  const TGLContext* context = TGLContext::CurrentGLContext();
+  if (!context) return nullptr;
+  for (T& e : entries)
+    if (e.ContextSerial == context->Serial()) return &e;
+  if (!create) return nullptr;
+  entries.push_back(T{context->Serial()});
+  return &entries.back();
+}
 
 // The context manager: the platform installs the factory that makes its contexts.
 using TGLContextFactory = std::function<std::unique_ptr<TGLContext>()>;

@@ -270,13 +270,7 @@ void TGLTexture::SetMappingCoordinates(int i, const TVector4f& v) {
 // ---- GL texture per context --------------------------------------------------------------
 
 TGLTexture::THandle* TGLTexture::CurrentHandle(bool create) {
-  TGLContext* context = TGLContext::CurrentGLContext();
-  if (!context) return nullptr;
-  for (THandle& h : FHandles)
-    if (h.ContextSerial == context->Serial()) return &h;
-  if (!create) return nullptr;
-  FHandles.push_back(THandle{context->Serial()});
-  return &FHandles.back();
+  return CurrentContextEntry(FHandles, create);
 }
 
 TGLTextureTarget TGLTexture::CurrentTarget() const {

@@ -14,10 +14,9 @@
 #include <unordered_set>
 
 #include "engine/formats/File3DS.h"
-#include "engine/formats/Picture.h"
+#include "engine/formats/StreamBytes.h"
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLTexture.h"
-#include "engine/gl/GLTextureImage.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GLBaseMesh.h"
 #include "engine/mesh/GLFile3DSCamera.h"
@@ -161,20 +160,10 @@ class TImport {
 };
 
 void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName, const char* kind) {
-  // Only a texture file that is missing or cannot be decoded may be ignored; any other
-  // error is a fault of the program and propagates.
-  auto failed = [&](const Exception& e) {
-    if (FOwner.IgnoreMissingTextures()) return;
-    throw EGLFile3DS(std::string("Loading ") + kind + " map texture failed: " + e.what() + " in " +
+  std::string error;
+  if (!TryLoadTexture(texture, fileName, error) && !FOwner.IgnoreMissingTextures())
+    throw EGLFile3DS(std::string("Loading ") + kind + " map texture failed: " + error + " in " +
                      TextureFolder(fileName));
-  };
-  try {
-    texture.Image().LoadFromFile(fileName);
-  } catch (const ETexture& e) {
-    failed(e);
-  } catch (const EPictureError& e) {
-    failed(e);
-  }
 }
 
 std::string TImport::LibMaterialName(const std::string& name) {
@@ -501,7 +490,7 @@ void TImport::Run() {
 }  // namespace
 
 void TGL3DSVectorFile::LoadFromStream(std::istream& stream) {
-  const std::vector<char> bytes = ReadStreamBytes(stream);
+  const std::vector<uint8_t> bytes = ReadStreamBytes(stream);
   LoadFromMemory(bytes.data(), bytes.size());
 }
 

@@ -9,10 +9,9 @@
 #include <unordered_map>
 
 #include "engine/formats/ObjFile.h"
-#include "engine/formats/Picture.h"
+#include "engine/formats/StreamBytes.h"
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLTexture.h"
-#include "engine/gl/GLTextureImage.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GLBaseMesh.h"
 
@@ -85,8 +84,9 @@ void TImport::ReadMaterialLibraries(const TObjDocument& doc) {
     if (!fs::is_regular_file(path, error)) continue;
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;
-    const std::vector<char> bytes = ReadStreamBytes(in);
-    for (TMtlMaterial& m : ReadMtl(std::string_view(bytes.data(), bytes.size()), path.string())) {
+    const std::vector<uint8_t> bytes = ReadStreamBytes(in);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (TMtlMaterial& m : ReadMtl(text, path.string())) {
       FMaterialFolder.emplace(m.Name, path.parent_path());
       FMaterials.emplace(m.Name, std::move(m));
     }
@@ -94,18 +94,10 @@ void TImport::ReadMaterialLibraries(const TObjDocument& doc) {
 }
 
 void TImport::LoadTexture(TGLTexture& texture, const std::string& fileName) {
-  auto failed = [&](const Exception& e) {
-    if (FOwner.IgnoreMissingTextures()) return;
-    throw EGLFileOBJ("Loading diffuse map texture failed: " + std::string(e.what()) + " in " +
+  std::string error;
+  if (!TryLoadTexture(texture, fileName, error) && !FOwner.IgnoreMissingTextures())
+    throw EGLFileOBJ("Loading diffuse map texture failed: " + error + " in " +
                      FFile.ResourceName());
-  };
-  try {
-    texture.Image().LoadFromFile(fileName);
-  } catch (const ETexture& e) {
-    failed(e);
-  } catch (const EPictureError& e) {
-    failed(e);
-  }
 }
 
 std::string TImport::LibMaterialName(const std::string& name) {
@@ -284,8 +276,8 @@ std::vector<TMtlMaterial> UsedMaterials(const TGLBaseMesh& mesh, const TObjDocum
 }  // namespace
 
 void TGLOBJVectorFile::LoadFromStream(std::istream& stream) {
-  const std::vector<char> bytes = ReadStreamBytes(stream);
-  LoadFromText(std::string_view(bytes.data(), bytes.size()));
+  const std::vector<uint8_t> bytes = ReadStreamBytes(stream);
+  LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void TGLOBJVectorFile::LoadFromText(std::string_view text) {

@@ -144,21 +144,22 @@ TAABB TGLMeshObject::GetExtents() {
   return box;
 }
 
-void TGLMeshObject::Prepare() {
+template <class F>
+void TGLMeshObject::ForEachArrayBuffer(F f) {
   for (TGLBufferObject* b :
        {&FVerticesVBO, &FNormalsVBO, &FColorsVBO, &FTexCoordsVBO, &FLightmapTexCoordsVBO})
-    b->MarkStale();
-  for (auto& b : FTexCoordsExVBO) b->MarkStale();
+    f(*b);
+  for (auto& b : FTexCoordsExVBO) f(*b);
   FValidBuffers = 0;
+}
+
+void TGLMeshObject::Prepare() {
+  ForEachArrayBuffer([](TGLBufferObject& b) { b.MarkStale(); });
   for (int i = 0; i < FFaceGroups.Count(); ++i) FFaceGroups[i]->Prepare();
 }
 
 void TGLMeshObject::DestroyHandles() {
-  for (TGLBufferObject* b :
-       {&FVerticesVBO, &FNormalsVBO, &FColorsVBO, &FTexCoordsVBO, &FLightmapTexCoordsVBO})
-    b->DestroyHandles();
-  for (auto& b : FTexCoordsExVBO) b->DestroyHandles();
-  FValidBuffers = 0;
+  ForEachArrayBuffer([](TGLBufferObject& b) { b.DestroyHandles(); });
   FFaceGroups.DestroyHandles();
 }
 

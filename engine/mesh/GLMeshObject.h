@@ -152,6 +152,9 @@ class TGLMeshObject : public TGLBaseMeshObject {
  private:
   friend class TGLMeshObjectList;
   const void* ArrayData(TGLBufferObject& buffer, const TGLBaseList& list, TGLVBOBuffers bit);
+  // Calls f on the buffer of every array; none holds valid data afterwards.
+  template <class F>
+  void ForEachArrayBuffer(F f);
   void SetLightMapUnit(TGLStateCache& states, bool on);
   TGLMeshObjectList* FOwner = nullptr;
   uint32_t FExtentCacheRevision = 0;

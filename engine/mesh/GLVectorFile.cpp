@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/formats/Picture.h"
+#include "engine/gl/GLTexture.h"
+#include "engine/gl/GLTextureImage.h"
 #include "engine/mesh/GL3DSVectorFile.h"
 #include "engine/mesh/GLBaseMesh.h"
 #include "engine/mesh/GLFileOBJ.h"
@@ -57,26 +60,6 @@ void TGLDataFile::SaveToStream(std::ostream&) {
   ThrowExportNotAvailable();
 }
 
-std::vector<char> ReadStreamBytes(std::istream& stream) {
-  std::vector<char> bytes;
-  stream.clear();
-  stream.seekg(0, std::ios::end);
-  const std::streamoff end = stream.tellg();
-  if (end >= 0) {
-    stream.seekg(0, std::ios::beg);
-    bytes.resize(size_t(end));
-    stream.read(bytes.data(), std::streamsize(end));
-    bytes.resize(size_t(stream.gcount()));
-    return bytes;
-  }
-  // A stream that cannot seek is read to its end.
-  stream.clear();
-  char block[65536];
-  while (stream.read(block, sizeof block) || stream.gcount() > 0)
-    bytes.insert(bytes.end(), block, block + stream.gcount());
-  return bytes;
-}
-
 void WriteFileReplacing(const std::string& fileName,
                         const std::function<void(std::ostream&)>& write) {
   const std::string part = fileName + ".part";
@@ -122,6 +105,18 @@ const TGLVectorFileClass& TGLVectorFileFormatsList::FindFromFileName(
   throw EInvalidVectorFile("Unknown file extension (" + ext +
                            "), maybe you forgot to add the support unit to your uses? (GLFile" +
                            Upper(ext) + "?)");
+}
+
+bool TryLoadTexture(TGLTexture& texture, const std::string& fileName, std::string& error) {
+  try {
+    texture.Image().LoadFromFile(fileName);
+    return true;
+  } catch (const ETexture& e) {
+    error = e.what();
+  } catch (const EPictureError& e) {
+    error = e.what();
+  }
+  return false;
 }
 
 void TGLVectorFileFormatsList::Remove(const std::string& className) {

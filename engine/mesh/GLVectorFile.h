@@ -110,8 +110,11 @@ class TGLVectorFileFormatsList {
 // The process's registry, created on first use with the built-in formats registered.
 TGLVectorFileFormatsList& GetVectorFileFormats();
 
-// Everything left in the stream (from its start when it can seek).
-std::vector<char> ReadStreamBytes(std::istream& stream);
+class TGLTexture;
+
+// Loads a texture file a model names. A file that is missing or cannot be decoded is the one
+// failure an importer may pass over: false, with the texture's error; others propagate.
+bool TryLoadTexture(TGLTexture& texture, const std::string& fileName, std::string& error);
 // Writes `fileName` through `write` into a file beside it, renamed over it at the end; on any
 // failure the partial file is removed and the error goes on, "Cannot create file ..." when
 // the file cannot be made.

@@ -13,6 +13,7 @@
 #include "engine/scene/GLLightSource.h"
 #include "engine/scene/GLWorld.h"
 #include "tests/formats/Fixture3DS.h"
+#include "tests/render/DefaultProjection.h"
 #include "tests/render/HeadlessViewer.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -27,12 +28,8 @@ constexpr int32_t cW = 160, cH = 120;
 constexpr uint32_t cBackground = 0x00402010;
 constexpr TRGBA8 cBackgroundPixel{0x10, 0x20, 0x40, 0xFF};
 
-// Pixel column (or row) of eye-space x at depth d for the camera's default projection.
 double Screen(double x, double depth, int size) {
-  const double maxDim = std::max(cW, cH);
-  const double zNear = 50.0 * 2 * 96 / (25.4 * maxDim);
-  const double half = size / (2 * maxDim);
-  return (zNear / half * x / depth + 1) / 2 * size;
+  return test::DefaultProjectionScreen(x, depth, size, cW, cH);
 }
 
 class FreeFormPixelTest : public ::testing::TestWithParam<TGLMeshNormalsOrientation> {

@@ -26,6 +26,7 @@
 #include "engine/mesh/GLFile3DSMeshObject.h"
 #include "engine/mesh/GLFreeForm.h"
 #include "tests/formats/Fixture3DS.h"
+#include "tests/mesh/Corpus3DS.h"
 
 namespace ukh {
 namespace {
@@ -326,23 +327,8 @@ TEST(Import3DSDetails, AutoScalingAndCentringAfterTheLoad) {
 // ---- the corpus against lib3ds
 // -------------------------------------------------------------------
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  for (const char* dir : {"/usr/share/assimp/models/3DS", "/usr/share/glmark2/models"}) {
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      char magic[2] = {};
-      if (e.is_regular_file() && in.read(magic, 2) && magic[0] == 0x4D && magic[1] == 0x4D)
-        files.push_back(e.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(Import3DSDetails, CorpusFilesAgreeWithLib3ds) {
-  const std::vector<fs::path> files = CorpusFiles();
+  const std::vector<fs::path> files = test::Corpus3DSFiles();
   if (files.empty()) GTEST_SKIP() << "assimp-testmodels and glmark2-data are not installed";
   int meshes = 0, materials = 0, nodes = 0;
   for (const fs::path& p : files) {

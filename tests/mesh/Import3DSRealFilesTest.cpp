@@ -12,15 +12,14 @@
 #include <sstream>
 
 #include "engine/mesh/GLFreeForm.h"
+#include "tests/mesh/Corpus3DS.h"
 
 namespace ukh {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kAssimp3DS = "/usr/share/assimp/models/3DS";
 const char* const kAssimpInvalid = "/usr/share/assimp/models/invalid";
-const char* const kGlmark = "/usr/share/glmark2/models";
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -28,17 +27,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 std::vector<fs::path> ValidFiles() {
-  std::vector<fs::path> files;
-  for (const char* dir : {kAssimp3DS, kGlmark}) {
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      const std::string b = ReadAll(e.path());
-      if (b.size() >= 2 && b[0] == 0x4D && b[1] == 0x4D) files.push_back(e.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return test::Corpus3DSFiles();
 }
 
 struct Oracle {

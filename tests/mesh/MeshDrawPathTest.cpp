@@ -18,6 +18,7 @@
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLLightSource.h"
 #include "engine/scene/GLWorld.h"
+#include "tests/render/DefaultProjection.h"
 #include "tests/render/DrawPath.h"
 #include "tests/render/HeadlessViewer.h"
 
@@ -33,12 +34,8 @@ using test::TDrawPath;
 using TRGB = std::array<uint8_t, 3>;
 constexpr int32_t cW = 160, cH = 120;
 
-// Pixel column (or row) of eye-space x at depth d for the camera's default projection.
 double Screen(double x, double depth, int size) {
-  const double maxDim = std::max(cW, cH);
-  const double zNear = 50.0 * 2 * 96 / (25.4 * maxDim);
-  const double half = size / (2 * maxDim);
-  return (zNear / half * x / depth + 1) / 2 * size;
+  return test::DefaultProjectionScreen(x, depth, size, cW, cH);
 }
 
 // A picture of w x h pixels, rows top to bottom.

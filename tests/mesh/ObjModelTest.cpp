@@ -19,6 +19,7 @@
 #include "engine/mesh/GLFile3DSMeshObject.h"
 #include "engine/mesh/GLFileOBJ.h"
 #include "engine/mesh/GLFreeForm.h"
+#include "tests/mesh/Corpus3DS.h"
 
 #ifdef UKH_HAVE_ASSIMP
 #include <assimp/postprocess.h>
@@ -253,15 +254,7 @@ std::vector<fs::path> ModelFiles() {
   std::vector<fs::path> files;
   for (const char* name : {"Car_02.3ds", "Hous.3ds"})
     if (fs::exists(fs::path(UKH_ASSET_DIR) / name)) files.push_back(fs::path(UKH_ASSET_DIR) / name);
-  for (const char* dir : {"/usr/share/assimp/models/3DS", "/usr/share/glmark2/models"}) {
-    if (!fs::is_directory(dir)) continue;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      std::string ext = e.path().extension().string();
-      for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-      if (ext == ".3ds") files.push_back(e.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  for (const fs::path& p : test::Corpus3DSFiles()) files.push_back(p);
   return files;
 }
 
@@ -273,10 +266,11 @@ std::vector<const TGLMeshObject*> WithTriangles(const TGLBaseMesh& m) {
   return out;
 }
 
+// Names as OBJ can hold them ("Material #1" comes back as "Material _1").
 std::map<std::string, int> TrianglesByMaterial(const TGLMeshObject& mo) {
   std::map<std::string, int> out;
   for (int g = 0; g < mo.FaceGroups().Count(); ++g)
-    out[mo.FaceGroups()[g]->MaterialName()] += mo.FaceGroups()[g]->TriangleCount();
+    out[ObjName(mo.FaceGroups()[g]->MaterialName())] += mo.FaceGroups()[g]->TriangleCount();
   return out;
 }
 
@@ -364,7 +358,7 @@ TEST(ObjModel, ThreeDSModelsRoundTripThroughObj) {
     for (size_t i = 0; i < parts.size(); ++i) {
       TGLMeshObject &a = *const_cast<TGLMeshObject*>(parts[i]), &b = *back.MeshObjects()[int(i)];
       SCOPED_TRACE(a.Name());
-      EXPECT_EQ(b.Name(), a.Name());
+      EXPECT_EQ(b.Name(), ObjName(a.Name()));
       ASSERT_EQ(b.Vertices().Count(), a.Vertices().Count());
       EXPECT_EQ(b.TriangleCount(), a.TriangleCount());
       EXPECT_EQ(b.TexCoords().Count(), a.TexCoords().Count());
@@ -384,7 +378,7 @@ TEST(ObjModel, ThreeDSModelsRoundTripThroughObj) {
       EXPECT_EQ(TrianglesByMaterial(b), TrianglesByMaterial(a));
     }
     for (const auto& m : library.Materials()) {
-      const TGLLibMaterial* copy = library2.GetLibMaterialByName(m->Name());
+      const TGLLibMaterial* copy = library2.GetLibMaterialByName(ObjName(m->Name()));
       if (!copy) continue;  // a material no face of a written object uses
       EXPECT_EQ(copy->Material().FrontProperties().Diffuse().Color(),
                 m->Material().FrontProperties().Diffuse().Color());
