@@ -154,15 +154,21 @@ std::string NumberText(float v) {
 
 std::string ObjName(const std::string& name) {
   std::string out;
-  for (const char c : name) out += (c == '#' || c == '\n' || c == '\r') ? '_' : c;
+  for (const char c : name) out += (c == '#' || c == '\n') ? '_' : c;
   const size_t first = out.find_first_not_of(" \t"), last = out.find_last_not_of(" \t");
   if (first == std::string::npos) return {};
-  out = out.substr(first, last - first + 1);
-  if (out.back() == '\\') out.back() = '_';
-  return out;
+  return out.substr(first, last - first + 1);
 }
 
 namespace {
+
+// A name as the writer puts it on a line: ObjName's, with a space after a final backslash or
+// carriage return, which the reader trims again, so the line is neither continued nor cut.
+std::string NameText(const std::string& name) {
+  std::string out = ObjName(name);
+  if (!out.empty() && (out.back() == '\\' || out.back() == '\r')) out += ' ';
+  return out;
+}
 
 void AppendVector(std::string& out, const char* keyword, const TVector3f& v, int count) {
   out += keyword;
@@ -303,7 +309,7 @@ std::vector<TMtlMaterial> ReadMtl(std::string_view text, const std::string& file
 
 std::string WriteObj(const TObjDocument& doc, const std::string& mtlLibrary) {
   std::string out = "# Wavefront OBJ written by Ukhabitsa\n";
-  if (!mtlLibrary.empty()) out += "mtllib " + ObjName(mtlLibrary) + "\n";
+  if (!mtlLibrary.empty()) out += "mtllib " + NameText(mtlLibrary) + "\n";
   size_t p = 0, t = 0, n = 0;
   auto elementsUpTo = [&](size_t pEnd, size_t tEnd, size_t nEnd) {
     for (; p < pEnd && p < doc.Positions.size(); ++p) AppendVector(out, "v", doc.Positions[p], 3);
@@ -313,7 +319,7 @@ std::string WriteObj(const TObjDocument& doc, const std::string& mtlLibrary) {
   };
   for (const TObjObject& o : doc.Objects) {
     elementsUpTo(size_t(o.FirstPosition), size_t(o.FirstTexCoord), size_t(o.FirstNormal));
-    const std::string name = ObjName(o.Name);
+    const std::string name = NameText(o.Name);
     out += name.empty() ? std::string("o\n") : "o " + name + "\n";
     elementsUpTo(size_t(o.FirstPosition) + size_t(o.PositionCount),
                  size_t(o.FirstTexCoord) + size_t(o.TexCoordCount),
@@ -325,7 +331,7 @@ std::string WriteObj(const TObjDocument& doc, const std::string& mtlLibrary) {
     for (const TObjFaceGroup& g : o.Groups)
       if (!g.Material.empty()) groups.push_back(&g);
     for (const TObjFaceGroup* g : groups) {
-      if (!g->Material.empty()) out += "usemtl " + ObjName(g->Material) + "\n";
+      if (!g->Material.empty()) out += "usemtl " + NameText(g->Material) + "\n";
       size_t c = 0;
       for (const int32_t size : g->FaceSizes) {
         out += 'f';
@@ -347,7 +353,7 @@ std::string WriteObj(const TObjDocument& doc, const std::string& mtlLibrary) {
 std::string WriteMtl(const std::vector<TMtlMaterial>& materials) {
   std::string out = "# Wavefront MTL written by Ukhabitsa\n";
   for (const TMtlMaterial& m : materials) {
-    out += "\nnewmtl " + ObjName(m.Name) + "\n";
+    out += "\nnewmtl " + NameText(m.Name) + "\n";
     AppendVector(out, "Ka", m.Ambient, 3);
     AppendVector(out, "Kd", m.Diffuse, 3);
     AppendVector(out, "Ks", m.Specular, 3);

@@ -61,9 +61,9 @@ struct TMtlMaterial {
   std::string DiffuseMap;
 };
 
-// A name (object, material, library) as an OBJ line can hold it, which is how the writer
-// writes it: '#' (a comment) and line breaks become '_', as does a backslash at the end (a
-// continued line), and spaces at either end go. Names the reader gave pass unchanged.
+// A name (object, material, library) as it reads back from what the writer wrote: '#' (a
+// comment) and line feeds become '_' and spaces at either end go. Names the reader gave come
+// back unchanged.
 std::string ObjName(const std::string& name);
 
 // `fileName` names the input in error messages: "<file>", line <n>: <what>.

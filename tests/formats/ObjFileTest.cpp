@@ -170,6 +170,29 @@ TEST(ObjFileTest, WrittenTextReadsBackToTheSameDocument) {
   EXPECT_EQ(back.MaterialLibraries, std::vector<std::string>{"car.mtl"});
 }
 
+// Names as the reader gives them come back exactly, however odd: a backslash or a carriage
+// return at the end (followed by spaces in the file, so neither continued nor cut), one inside.
+// Changing them in the writer once merged "a\\" and "a_" into one material group.
+TEST(ObjFileTest, NamesTheReaderGaveWriteBackUnchanged) {
+  const std::string text =
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+      "o odd\\ \n"
+      "usemtl a\\ \nf 1 2 3\n"
+      "usemtl a_\nf 3 2 1\n"
+      "usemtl b\r \nf 1 2 3\n"
+      "usemtl b_\nf 1 3 2\n"
+      "usemtl c\rd\nf 2 1 3\n";
+  const TObjDocument doc = ReadObj(text, "odd.obj");
+  ASSERT_EQ(doc.Objects.size(), 1u);
+  EXPECT_EQ(doc.Objects[0].Name, "odd\\");
+  std::vector<std::string> names;
+  for (const TObjFaceGroup& g : doc.Objects[0].Groups) names.push_back(g.Material);
+  EXPECT_EQ(names, (std::vector<std::string>{"a\\", "a_", "b\r", "b_", "c\rd"}));
+  const TObjDocument back = ReadObj(WriteObj(doc), "back.obj");
+  ExpectSame(back, doc);
+  EXPECT_EQ(back.Objects[0].Name, "odd\\");
+}
+
 TEST(ObjFileTest, RealFilesReadWithoutFault) {
   // Every OBJ that assimp's test models and glmark2 ship reads, or is refused with a message
   // (assimp's folder keeps some broken ones on purpose); the writer's text reads back the same.
