@@ -205,7 +205,7 @@ void TViewerWindow::UpdateStatus() {
 void TViewerWindow::AskForFile() {
   const std::string start = FView.FileName().empty() ? "." : FView.FileName();
   if (const char* file =
-          fl_file_chooser("Open a 3DS model", "3DS models (*.{3ds,3DS,prj})", start.c_str(), 0))
+          fl_file_chooser("Open a model", "Models (*.{3ds,3DS,prj,obj,OBJ})", start.c_str(), 0))
     SetFiles({file});
 }
 
