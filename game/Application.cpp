@@ -37,7 +37,7 @@ bool TApplication::Start(platform::IWindowSystem& windowSystem) {
   FViewer->SetCamera(viewer.Camera);
   FViewer->SetFieldOfView(viewer.FieldOfView);
   FViewer->Buffer().SetBackgroundColor(viewer.BackgroundColor);
-  FormCreate(*FForm1, FPlatform.MessageBox());
+  FormCreate(*FForm1, FPlatform);
   FWindows.Game->OnKeyDown = [this](int32_t virtualKey) {
     if (virtualKey != platform::VK_F12) return false;
     TakeScreenshot();

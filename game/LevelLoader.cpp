@@ -443,13 +443,14 @@ TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& wi
   return LoadLevel(form, EmbeddedLevelDocument(), EmbeddedLevelFiles(), windowSystem, platform);
 }
 
-std::string LocateAsset(const std::string& name) {
-  std::string file = platform::FindAsset(name);
-  if (file.empty()) throw Exception(platform::AssetNotFoundMessage(name));
+std::string LocateAsset(const platform::IAssetFiles& assets, const std::string& name) {
+  std::string file = assets.Find(name);
+  if (file.empty()) throw Exception(assets.NotFoundMessage(name));
   return file;
 }
 
-bool FormCreate(TForm1& form, platform::IMessageBox& messageBox) {
+bool FormCreate(TForm1& form, platform::IPlatform& platform) {
+  const platform::IAssetFiles& assets = platform.AssetFiles();
   TGLWorld& world = *form.GLWorld1;
   auto find = [&world](const std::string& name) -> TGLBaseSceneObject& {
     TGLBaseSceneObject* o = world.FindSceneObject(name);
@@ -470,11 +471,12 @@ bool FormCreate(TForm1& form, platform::IMessageBox& messageBox) {
       throw Exception(file + ": " + e.what());
     }
   };
-  auto model = [&named](TGLBaseSceneObject& object, const std::string& file) {
-    named(file, [&] { LoadModel(object, LocateAsset(file)); });
+  auto model = [&named, &assets](TGLBaseSceneObject& object, const std::string& file) {
+    named(file, [&] { LoadModel(object, LocateAsset(assets, file)); });
   };
-  auto picture = [&material, &named](const std::string& object, const std::string& file) {
-    named(file, [&] { material(object).Texture().Image().LoadFromFile(LocateAsset(file)); });
+  auto picture = [&material, &named, &assets](const std::string& object, const std::string& file) {
+    named(file,
+          [&] { material(object).Texture().Image().LoadFromFile(LocateAsset(assets, file)); });
   };
   static const char* const cHouses[] = {"Hous01", "Hous02", "Hous03", "Hous04", "Hous05"};
 
@@ -504,7 +506,7 @@ bool FormCreate(TForm1& form, platform::IMessageBox& messageBox) {
     form.Car->SetTag(1);
   } catch (const Exception& e) {
     // As the toolkit does with an error in window creation: shown, and creation goes on.
-    messageBox.ShowMessage(e.what());
+    platform.MessageBox().ShowMessage(e.what());
     return false;
   }
   return true;

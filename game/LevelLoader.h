@@ -46,12 +46,12 @@ TLevelDocument EmbeddedLevelDocument();
 TLevelViewerSettings LoadEmbeddedLevel(TForm1& form, platform::IWindowSystem& windowSystem,
                                        platform::IPlatform* platform = nullptr);
 
-// Where FormCreate finds an asset file (platform::FindAsset's folders); an error naming the
-// file and every folder searched when none has it.
-std::string LocateAsset(const std::string& name);
+// Where FormCreate finds an asset file; an error naming the file and every folder searched
+// when none has it.
+std::string LocateAsset(const platform::IAssetFiles& assets, const std::string& name);
 
 // The game window's creation step. An asset that cannot be read stops it: the error's message
 // (naming the file) goes to `messageBox` and the remaining steps are skipped; false then.
-bool FormCreate(TForm1& form, platform::IMessageBox& messageBox);
+bool FormCreate(TForm1& form, platform::IPlatform& platform);
 
 }  // namespace ukh::game

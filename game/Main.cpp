@@ -18,10 +18,11 @@ int main() {
   platform::TFltkPlatform platform;
   platform::TCurrentPlatform current(platform);
   game::TApplication application(platform);
-  platform::TFltkWindowSystem windows([&application](const platform::TControlLayout& c) {
-    return new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height,
-                                       application.GLWorldViewer1());
-  });
+  platform::TFltkWindowSystem windows(
+      platform.AssetFiles(), [&application](const platform::TControlLayout& c) {
+        return new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height,
+                                           application.GLWorldViewer1());
+      });
   // Ctrl+C, kill and a session's logout end the game as its exit button does, with the status
   // a shell expects of a program that a signal ended.
   platform::TFltkSignalWatch signals([&](int signal) {

@@ -7,7 +7,7 @@ namespace ukh::platform {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> AssetFolders() {
+std::vector<fs::path> TAssetFolders::Folders() const {
   std::vector<fs::path> folders;
   std::error_code ec;
   folders.push_back(fs::current_path(ec));
@@ -22,13 +22,13 @@ std::vector<fs::path> AssetFolders() {
   return folders;
 }
 
-std::string FindAsset(const std::string& name) {
+std::string TAssetFolders::Find(const std::string& name) const {
   std::error_code ec;
   if (name.empty()) return {};
   if (fs::path(name).is_absolute()) return fs::is_regular_file(name, ec) ? name : std::string();
   // The working directory's copy keeps the name as given, so messages read as the player typed.
   if (fs::is_regular_file(name, ec)) return name;
-  const std::vector<fs::path> folders = AssetFolders();
+  const std::vector<fs::path> folders = Folders();
   for (size_t i = 1; i < folders.size(); ++i) {  // the first is the working directory
     const fs::path file = folders[i] / name;
     if (fs::is_regular_file(file, ec)) return file.string();
@@ -36,8 +36,8 @@ std::string FindAsset(const std::string& name) {
   return {};
 }
 
-std::string AssetFoldersText() {
-  const std::vector<fs::path> folders = AssetFolders();
+std::string TAssetFolders::FoldersText() const {
+  const std::vector<fs::path> folders = Folders();
   std::string text;
   for (size_t i = 0; i < folders.size(); ++i) {
     if (i) text += i + 1 == folders.size() ? " and " : ", ";
@@ -47,8 +47,8 @@ std::string AssetFoldersText() {
   return text;
 }
 
-std::string AssetNotFoundMessage(const std::string& name) {
-  return "Cannot open file \"" + name + "\": it is not in " + AssetFoldersText() + ".";
+std::string TAssetFolders::NotFoundMessage(const std::string& name) const {
+  return "Cannot open file \"" + name + "\": it is not in " + FoldersText() + ".";
 }
 
 }  // namespace ukh::platform

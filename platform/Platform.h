@@ -7,6 +7,7 @@
 // platform, set by the program's entry or by a test for its own duration (TCurrentPlatform).
 #pragma once
 
+#include "platform/AssetFiles.h"
 #include "platform/Clock.h"
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
@@ -23,6 +24,8 @@ class IPlatform {
   virtual IKeyboard& Keyboard() = 0;
   virtual ISound& Sound() = 0;
   virtual IMessageBox& MessageBox() = 0;
+  // Where the program's data files are.
+  virtual const IAssetFiles& AssetFiles() = 0;
 };
 
 // The process-wide current platform; throws ukh::Exception "No platform is set" when none is.

@@ -29,7 +29,7 @@ struct TLoadedLevel {
     w.Win = &WindowSystem.CreateWindow(game::Form4Layout());
     Form = std::make_unique<game::TForm1>(Platform.Sound(), w);
     game::LoadEmbeddedLevel(*Form, WindowSystem, &Platform);
-    if (assets) Created = game::FormCreate(*Form, Platform.MessageBox());
+    if (assets) Created = game::FormCreate(*Form, Platform);
   }
 };
 

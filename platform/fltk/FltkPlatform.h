@@ -104,13 +104,15 @@ class TFltkPlatform : public IPlatform {
   TFltkKeyboard& Keyboard() override { return FKeyboard; }
   TSdlSound& Sound() override { return FSound; }
   TFltkMessageBox& MessageBox() override { return FMessageBox; }
+  const TAssetFolders& AssetFiles() override { return FAssets; }
 
  private:
+  TAssetFolders FAssets;
   TFltkClock FClock;
   TFltkMessageBox FMessageBox;
   TFltkMessageLoop FLoop{FClock, FMessageBox};
   TFltkKeyboard FKeyboard;
-  TSdlSound FSound;
+  TSdlSound FSound{FAssets};
 };
 
 }  // namespace ukh::platform

@@ -18,8 +18,8 @@
 #include <map>
 
 #include "engine/base/Exception.h"
-#include "platform/AssetFiles.h"
 #include "engine/formats/Picture.h"
+#include "platform/AssetFiles.h"
 #include "platform/SysColors.h"
 #include "platform/fltk/FltkMessageBox.h"
 #include "platform/fltk/VirtualKeys.h"
@@ -249,10 +249,16 @@ class TNativeWindow : public Fl_Double_Window {
   TWindowFrame FFrame;
 };
 
+// A picture control's file; the bare name when no folder has it, for the picture's own error.
+std::string PictureFile(const IAssetFiles& assets, const std::string& name) {
+  const std::string file = assets.Find(name);
+  return file.empty() ? name : file;
+}
+
 class TFltkWindow : public IWindow {
  public:
   TFltkWindow(const TWindowLayout& layout, const TFltkWindowSystem::TGLViewFactory& glView,
-              const TFltkWindowSystem::TFileResolver& resolve)
+              const IAssetFiles& assets)
       : FName(layout.Name), FCaption(layout.Caption), FWindow(layout) {
     const Fl_Color face = FWindow.color();
     for (const TControlLayout& c : layout.Controls) {
@@ -278,7 +284,7 @@ class TFltkWindow : public IWindow {
           break;
         }
         case TControlKind::ckPicture:
-          widget = new TPictureBox(c, resolve(c.PictureFile), face);
+          widget = new TPictureBox(c, PictureFile(assets, c.PictureFile), face);
           break;
         case TControlKind::ckGLView:
           if (glView) widget = glView(c);
@@ -363,8 +369,8 @@ class TFltkWindow : public IWindow {
 
 // ---- the window system ----
 
-TFltkWindowSystem::TFltkWindowSystem(TGLViewFactory glViewFactory)
-    : FGLViewFactory(std::move(glViewFactory)), FResolver(&DefaultResolve) {
+TFltkWindowSystem::TFltkWindowSystem(const IAssetFiles& assets, TGLViewFactory glViewFactory)
+    : FGLViewFactory(std::move(glViewFactory)), FAssets(assets) {
   Fl::visual(FL_DOUBLE | FL_RGB);
   // FLTK's own class would be "FLTK": a desktop matches the windows to their entry by this
   // (StartupWMClass there).
@@ -382,7 +388,7 @@ void TFltkWindowSystem::SetApplicationTitle(const std::string& title) {
 }
 
 IWindow& TFltkWindowSystem::CreateWindow(const TWindowLayout& layout) {
-  FWindows.push_back(std::make_unique<TFltkWindow>(layout, FGLViewFactory, FResolver));
+  FWindows.push_back(std::make_unique<TFltkWindow>(layout, FGLViewFactory, FAssets));
   return *FWindows.back();
 }
 
@@ -408,11 +414,6 @@ Fl_Window& TFltkWindowSystem::NativeWindow(IWindow& window) const {
 
 Fl_Widget& TFltkWindowSystem::NativeControl(IControl& control) {
   return static_cast<TFltkControl&>(control).Widget();
-}
-
-std::string TFltkWindowSystem::DefaultResolve(const std::string& name) {
-  const std::string file = FindAsset(name);
-  return file.empty() ? name : file;
 }
 
 }  // namespace ukh::platform

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AssetFiles.h"
 #include "platform/Windows.h"
 
 class Fl_Widget;
@@ -23,10 +24,8 @@ class TFltkWindowSystem : public IWindowSystem {
  public:
   // Makes the child widget for a ckGLView control at the control's place; the window adds it.
   using TGLViewFactory = std::function<Fl_Widget*(const TControlLayout& control)>;
-  // Where a picture control's file is read from; by default FindAsset's folders.
-  using TFileResolver = std::function<std::string(const std::string& name)>;
-
-  explicit TFltkWindowSystem(TGLViewFactory glViewFactory = {});
+  // Picture controls' files are found through `assets`, which must outlive the window system.
+  explicit TFltkWindowSystem(const IAssetFiles& assets, TGLViewFactory glViewFactory = {});
   ~TFltkWindowSystem() override;
   TFltkWindowSystem(const TFltkWindowSystem&) = delete;
   TFltkWindowSystem& operator=(const TFltkWindowSystem&) = delete;
@@ -38,7 +37,6 @@ class TFltkWindowSystem : public IWindowSystem {
   IWindow& CreateWindow(const TWindowLayout& layout) override;
   [[noreturn]] void Exit(int status) override;
 
-  void SetFileResolver(TFileResolver resolver) { FResolver = std::move(resolver); }
   // The first window created, or null.
   IWindow* MainWindow() const;
   IWindow* Find(const std::string& name) const;
@@ -47,12 +45,9 @@ class TFltkWindowSystem : public IWindowSystem {
   // The FLTK widget behind a control of one of our windows.
   static Fl_Widget& NativeControl(IControl& control);
 
-  // FindAsset's result; the bare name when no folder has it.
-  static std::string DefaultResolve(const std::string& name);
-
  private:
   TGLViewFactory FGLViewFactory;
-  TFileResolver FResolver;
+  const IAssetFiles& FAssets;
   std::string FTitle;
   std::vector<std::unique_ptr<TFltkWindow>> FWindows;
 };

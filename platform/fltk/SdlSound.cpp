@@ -9,17 +9,15 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/AssetFiles.h"
-
 namespace ukh::platform {
 
 namespace fs = std::filesystem;
 
-std::string TSdlSound::ResolveSoundFile(const std::string& name) {
+std::string TSdlSound::ResolveSoundFile(const std::string& name) const {
   if (name.empty()) return {};
   fs::path file(name);
   if (!file.has_extension()) file += ".wav";
-  return FindAsset(file.string());
+  return FAssets.Find(file.string());
 }
 
 namespace {

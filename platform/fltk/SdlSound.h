@@ -1,12 +1,13 @@
 // TSdlSound: named sounds on SDL2_mixer, one playing at a time.
 //
-// A name is looked for where the game's data files are (FindAsset); a name without an
+// A name is looked for where the game's data files are (IAssetFiles); a name without an
 // extension gets ".wav". The audio device is opened on the first request; when there is
 // none, SDL's dummy driver is used so the program runs silently (said once on stderr).
 #pragma once
 
 #include <string>
 
+#include "platform/AssetFiles.h"
 #include "platform/Sound.h"
 
 struct Mix_Chunk;
@@ -15,7 +16,8 @@ namespace ukh::platform {
 
 class TSdlSound : public ISound {
  public:
-  TSdlSound() = default;
+  // `assets` finds the sound files; it must outlive the sound.
+  explicit TSdlSound(const IAssetFiles& assets) : FAssets(assets) {}
   ~TSdlSound() override;
   TSdlSound(const TSdlSound&) = delete;
   TSdlSound& operator=(const TSdlSound&) = delete;
@@ -25,7 +27,7 @@ class TSdlSound : public ISound {
 
   bool IsPlaying() const;
   // The file a name resolves to, or empty when no folder has it.
-  static std::string ResolveSoundFile(const std::string& name);
+  std::string ResolveSoundFile(const std::string& name) const;
   // Whether audio came up, and on which driver ("dummy" without a device).
   bool AudioOpen() const { return FOpen; }
   std::string DriverName() const;
@@ -33,6 +35,7 @@ class TSdlSound : public ISound {
  private:
   bool EnsureAudio();
 
+  const IAssetFiles& FAssets;
   bool FTried = false;
   bool FOpen = false;
   Mix_Chunk* FChunk = nullptr;

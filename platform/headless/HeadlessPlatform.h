@@ -152,8 +152,11 @@ class THeadlessPlatform : public IPlatform {
   THeadlessKeyboard& Keyboard() override { return FKeyboard; }
   THeadlessSound& Sound() override { return FSound; }
   THeadlessMessageBox& MessageBox() override { return FMessageBox; }
+  // The game's own folders: tests read the assets the build puts beside them.
+  const TAssetFolders& AssetFiles() override { return FAssets; }
 
  private:
+  TAssetFolders FAssets;
   THeadlessClock FClock;
   THeadlessMessageBox FMessageBox;
   THeadlessMessageLoop FLoop{FClock, FMessageBox};

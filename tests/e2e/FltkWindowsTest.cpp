@@ -50,7 +50,8 @@ class FltkWindows : public ::testing::Test {
 };
 
 TEST_F(FltkWindows, LayoutsBecomeCentredWindowsOfTheirSizeWithEveryControlInPlace) {
-  TFltkWindowSystem windows;
+  platform::TAssetFolders assets;
+  TFltkWindowSystem windows(assets);
   struct TCase {
     TWindowLayout Layout;
     bool Framed;
@@ -101,7 +102,8 @@ TEST_F(FltkWindows, LayoutsBecomeCentredWindowsOfTheirSizeWithEveryControlInPlac
 }
 
 TEST_F(FltkWindows, ButtonsClickAndHideAndCaptionsChange) {
-  TFltkWindowSystem windows;
+  platform::TAssetFolders assets;
+  TFltkWindowSystem windows(assets);
   platform::IWindow& w = windows.CreateWindow(game::Form1Layout());
   platform::IControl& pause = w.Control("Button2");
   int clicks = 0;
@@ -124,7 +126,8 @@ TEST_F(FltkWindows, ButtonsClickAndHideAndCaptionsChange) {
 // would bring the game window back above the win window shown on top of it.
 TEST_F(FltkWindows, HeldArrowKeysLeaveTheWinWindowOnTop) {
   if (!platform::ProgramAvailable("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  TFltkWindowSystem windows;
+  platform::TAssetFolders assets;
+  TFltkWindowSystem windows(assets);
   platform::IWindow& game = windows.CreateWindow(game::Form1Layout());
   platform::IWindow& win = windows.CreateWindow(game::Form4Layout());
   win.Show();
@@ -175,7 +178,8 @@ TEST_F(FltkWindows, TabStopsTakeTheirSlotsInTabOrder) {
   label.Name = "Label";
   label.Caption = "label";
   l.Controls = {button("A", 10, 2), label, button("B", 40, 0), button("C", 70, 1)};
-  TFltkWindowSystem windows;
+  platform::TAssetFolders assets;
+  TFltkWindowSystem windows(assets);
   platform::IWindow& w = windows.CreateWindow(l);
   Fl_Window& native = windows.NativeWindow(w);
   auto index = [&](const char* name) {
@@ -189,7 +193,8 @@ TEST_F(FltkWindows, TabStopsTakeTheirSlotsInTabOrder) {
 }
 
 TEST_F(FltkWindows, ReadoutFontFitsTwoDigitsAndNotThree) {
-  TFltkWindowSystem windows;
+  platform::TAssetFolders assets;
+  TFltkWindowSystem windows(assets);
   windows.CreateWindow(game::Form3Layout());  // opens the display
   const platform::TFltkFont f = platform::MapFont("Terminal", 24);
   fl_font(Fl_Font(f.Face), f.Size);
@@ -205,7 +210,7 @@ TEST_F(FltkWindows, ReadoutsOnTheFirstDrivingFrame) {
   platform::TFltkPlatform platform;
   platform::TCurrentPlatform current(platform);
   game::TApplication app(platform);
-  TFltkWindowSystem windows([&app](const TControlLayout& c) {
+  TFltkWindowSystem windows(platform.AssetFiles(), [&app](const TControlLayout& c) {
     return new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height, app.GLWorldViewer1());
   });
   ASSERT_TRUE(app.Start(windows));

@@ -106,11 +106,12 @@ int main(int argc, char** argv) {
   platform::TFltkPlatform platform;
   platform::TCurrentPlatform current(platform);
   game::TApplication app(platform);
-  platform::TFltkWindowSystem windows([&](const platform::TControlLayout& c) {
-    meter.View =
-        new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height, app.GLWorldViewer1());
-    return meter.View;
-  });
+  platform::TFltkWindowSystem windows(
+      platform.AssetFiles(), [&](const platform::TControlLayout& c) {
+        meter.View =
+            new platform::TFltkGLViewer(c.Left, c.Top, c.Width, c.Height, app.GLWorldViewer1());
+        return meter.View;
+      });
   meter.Platform = &platform;
   meter.App = &app;
   // Times from here: the X server is up, as it is for a player.

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "engine/formats/Picture.h"
 #include "engine/gl/GLPersistentImage.h"
 #include "engine/gl/GLTexture.h"
 #include "engine/scene/GLCustomSceneObject.h"
 #include "game/LevelModels.h"
-#include "engine/formats/Picture.h"
 #include "tests/level/LevelFixture.h"
 
 namespace ukh::test {
@@ -58,7 +58,7 @@ class TWorkingDirectory {
 
 TEST_F(FormCreateTest, LoadsModelsPicturesAndTheStartingState) {
   // Assets are found beside the test's executable, where the build put them.
-  ASSERT_TRUE(game::FormCreate(L.F(), L.Platform.MessageBox()));
+  ASSERT_TRUE(game::FormCreate(L.F(), L.Platform));
   EXPECT_TRUE(L.Platform.MessageBox().Shown.empty());
   game::TForm1& f = L.F();
   EXPECT_TRUE(f.Fl);
@@ -100,7 +100,7 @@ TEST_F(FormCreateTest, LoadsModelsPicturesAndTheStartingState) {
 TEST_F(FormCreateTest, AnUnreadablePictureIsReportedByNameAndTheRestIsSkipped) {
   TWorkingDirectory cwd;
   cwd.Write("03.bmp", "BM not a bitmap");  // the working directory comes first
-  EXPECT_FALSE(game::FormCreate(L.F(), L.Platform.MessageBox()));
+  EXPECT_FALSE(game::FormCreate(L.F(), L.Platform));
   ASSERT_EQ(L.Platform.MessageBox().Shown.size(), 1u);
   EXPECT_NE(L.Platform.MessageBox().Shown[0].find("03.bmp"), std::string::npos)
       << L.Platform.MessageBox().Shown[0];
@@ -114,7 +114,7 @@ TEST_F(FormCreateTest, AnUnreadablePictureIsReportedByNameAndTheRestIsSkipped) {
 TEST_F(FormCreateTest, AnUnreadableModelLeavesTheGameStateAtZero) {
   TWorkingDirectory cwd;
   cwd.Write("Car_02.3ds", "not a model at all");
-  EXPECT_FALSE(game::FormCreate(L.F(), L.Platform.MessageBox()));
+  EXPECT_FALSE(game::FormCreate(L.F(), L.Platform));
   ASSERT_EQ(L.Platform.MessageBox().Shown.size(), 1u);
   EXPECT_NE(L.Platform.MessageBox().Shown[0].find("Car_02.3ds"), std::string::npos)
       << L.Platform.MessageBox().Shown[0];
@@ -126,7 +126,7 @@ TEST_F(FormCreateTest, AnUnreadableModelLeavesTheGameStateAtZero) {
 
 // The real level through its cadencer on the scripted clock, 20 ms a tick.
 TEST_F(FormCreateTest, ScriptedDriveCollectsCube15AndStopsAtTheWall) {
-  ASSERT_TRUE(game::FormCreate(L.F(), L.Platform.MessageBox()));
+  ASSERT_TRUE(game::FormCreate(L.F(), L.Platform));
   game::TForm1& f = L.F();
   f.GLCadencer1->SetMode(TGLCadencerMode::cmManual);
   f.GLCadencer1->SetEnabled(true);

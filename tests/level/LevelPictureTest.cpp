@@ -24,7 +24,7 @@ class LevelPictureTest : public ::testing::Test {
 
   void SetUp() override {
     const game::TLevelViewerSettings settings = L.Load(EmbeddedLevelJson().dump());
-    ASSERT_TRUE(game::FormCreate(L.F(), L.Platform.MessageBox()));
+    ASSERT_TRUE(game::FormCreate(L.F(), L.Platform));
     Host.CreateWindow();
     Host.Viewer().SetCamera(settings.Camera);
     Host.Buffer().SetBackgroundColor(settings.BackgroundColor);

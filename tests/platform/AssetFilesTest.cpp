@@ -37,6 +37,7 @@ class AssetFilesTest : public testing::Test {
   }
   fs::path FOld, FWork, FExeDir, FShare;
   std::string FName;
+  TAssetFolders FAssets;
 };
 
 TEST_F(AssetFilesTest, TheFirstFolderHoldingTheFileWins) {
@@ -54,28 +55,28 @@ TEST_F(AssetFilesTest, TheFirstFolderHoldingTheFileWins) {
     if (c.BesideExe) Put(FExeDir);
     if (c.Installed) Put(FShare);
     const std::string expected[] = {FName, (FExeDir / FName).string(), (FShare / FName).string()};
-    EXPECT_EQ(FindAsset(FName), c.Expected < 0 ? "" : expected[c.Expected])
+    EXPECT_EQ(FAssets.Find(FName), c.Expected < 0 ? "" : expected[c.Expected])
         << c.InWork << c.BesideExe << c.Installed;
   }
 }
 
 TEST_F(AssetFilesTest, AbsoluteNamesAreNotSearchedAndFoldersAreNotFiles) {
   Put(FWork);
-  EXPECT_EQ(FindAsset((FWork / FName).string()), (FWork / FName).string());
-  EXPECT_EQ(FindAsset((FWork / "missing.dat").string()), "");
+  EXPECT_EQ(FAssets.Find((FWork / FName).string()), (FWork / FName).string());
+  EXPECT_EQ(FAssets.Find((FWork / "missing.dat").string()), "");
   fs::create_directories(FWork / "folder.3ds");
-  EXPECT_EQ(FindAsset("folder.3ds"), "");
-  EXPECT_EQ(FindAsset(""), "");
+  EXPECT_EQ(FAssets.Find("folder.3ds"), "");
+  EXPECT_EQ(FAssets.Find(""), "");
 }
 
 TEST_F(AssetFilesTest, TheMessageNamesTheFileAndEveryFolderInOrder) {
-  const std::string message = AssetNotFoundMessage("Car_02.3ds");
+  const std::string message = FAssets.NotFoundMessage("Car_02.3ds");
   EXPECT_EQ(message, "Cannot open file \"Car_02.3ds\": it is not in the working directory " +
                          fs::canonical(FWork).string() + ", " + FExeDir.string() + " and " +
                          FShare.string() + ".");
   // Started from its own folder, the program names that folder once.
   fs::current_path(FExeDir);
-  EXPECT_EQ(AssetFoldersText(),
+  EXPECT_EQ(FAssets.FoldersText(),
             "the working directory " + FExeDir.string() + " and " + FShare.string());
 }
 

@@ -372,13 +372,14 @@ class SdlSoundTest : public testing::Test {
 };
 
 TEST_F(SdlSoundTest, NamesResolveInTheWorkingDirectoryWithWavAdded) {
-  EXPECT_EQ(TSdlSound::ResolveSoundFile("Track01"), "Track01.wav");
-  EXPECT_EQ(TSdlSound::ResolveSoundFile("Menu.wav"), "Menu.wav");
-  EXPECT_EQ(TSdlSound::ResolveSoundFile("Nowhere"), "");
+  EXPECT_EQ(TSdlSound(TAssetFolders()).ResolveSoundFile("Track01"), "Track01.wav");
+  EXPECT_EQ(TSdlSound(TAssetFolders()).ResolveSoundFile("Menu.wav"), "Menu.wav");
+  EXPECT_EQ(TSdlSound(TAssetFolders()).ResolveSoundFile("Nowhere"), "");
 }
 
 TEST_F(SdlSoundTest, OnceEndsLoopedGoesOnStopSilences) {
-  TSdlSound sound;
+  TAssetFolders assets;
+  TSdlSound sound(assets);
   sound.Play("Menu.wav", false);
   ASSERT_TRUE(sound.AudioOpen()) << "not even the dummy audio driver opened";
   EXPECT_TRUE(sound.IsPlaying());
@@ -399,7 +400,8 @@ TEST_F(SdlSoundTest, OpeningAudioLeavesSigintAndSigtermAlone) {
   struct sigaction intBefore = {}, termBefore = {}, intAfter = {}, termAfter = {};
   sigaction(SIGINT, nullptr, &intBefore);
   sigaction(SIGTERM, nullptr, &termBefore);
-  TSdlSound sound;
+  TAssetFolders assets;
+  TSdlSound sound(assets);
   sound.Play("Menu.wav", false);
   ASSERT_TRUE(sound.AudioOpen());
   sigaction(SIGINT, nullptr, &intAfter);

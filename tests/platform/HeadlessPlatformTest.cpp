@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "platform/SysColors.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace ukh::platform {
 namespace {

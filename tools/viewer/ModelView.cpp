@@ -314,9 +314,9 @@ bool TModelView::SetShowCar(bool on) {
   FCarError.clear();
   if (on && !FCar) {
     const std::string name = GameCarFile();
-    const std::string file = platform::FindAsset(name);
+    const std::string file = FGameFiles.Find(name);
     if (file.empty()) {
-      FCarError = platform::AssetNotFoundMessage(name);
+      FCarError = FGameFiles.NotFoundMessage(name);
       return false;
     }
     auto car = std::make_unique<TGLFreeForm>();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/scene/GLWorld.h"
+#include "platform/AssetFiles.h"
 #include "tools/model-info/ModelSummary.h"
 
 namespace ukh {
@@ -111,6 +112,7 @@ class TModelView {
   // A sphere around everything drawn: the model and the car beside it.
   void SceneSphere(TVector3f& centre, float& radius) const;
 
+  platform::TAssetFolders FGameFiles;  // where the game finds its car
   TGLWorld FWorld;
   TGLDummyCube* FYawPivot = nullptr;    // at the point looked at; turned about the vertical
   TGLDummyCube* FPitchPivot = nullptr;  // its child, turned about its own X axis
