@@ -1,5 +1,6 @@
-// Drawing of the mesh model: mesh objects declare their lists as GL client arrays once per
-// BuildList, and each face group issues one glDrawElements over them.
+// Drawing of the mesh model: mesh objects declare their lists once per BuildList, from buffer
+// objects where the driver has them (uploaded only when stale), else as client arrays (locked
+// where compiled arrays exist); each face group issues one glDrawElements over them.
 #include <functional>
 #include <string>
 #include <vector>

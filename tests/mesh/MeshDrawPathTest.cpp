@@ -134,9 +134,10 @@ TEST(MeshDrawPathTest, EveryPathGivesTheSamePixels) {
     TStage stage(path);
     AddCar(stage.Scene);
     stage.ForcePath();
+    // Without compiled arrays the locked path is the plain one; the others are still compared.
     if (path == TDrawPath::LockedArrays &&
         !stage.Host.Context()->Features().EXT_compiled_vertex_array)
-      GTEST_SKIP() << "the driver offers no compiled vertex arrays";
+      continue;
     gl::ResetCallCounts();
     const std::vector<uint8_t> pixels = stage.Frame();
     stage.Frame();
