@@ -1,16 +1,20 @@
 // The free form and the 3DS import on fixtures built in the test: smoothing-group splitting
-// and its normals, the 65535-vertex limit, material groups, the registry's extension lookup
-// and its messages, extents, and loads that fail on malformed content leaving nothing behind.
+// and its normals, the 65535-vertex limit, material groups and their lightmaps, the registry's
+// extension lookup and its messages, extents, and loads that fail on malformed content leaving
+// nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/gl/GLMaterialLibrary.h"
+#include "engine/gl/GLTexture.h"
 #include "engine/mesh/FGVertexIndexList.h"
 #include "engine/mesh/GL3DSVectorFile.h"
 #include "engine/mesh/GLFile3DSCamera.h"
@@ -404,6 +408,95 @@ TEST(Import3DS, TexturesThatCannotBeLoadedFailUnlessIgnored) {
     }
   }
   std::filesystem::remove(garbage);
+}
+
+// A material's self-illumination map becomes a lightmap: the lightmap library's material of
+// that file name (added once, however many materials name it), its index on the face groups of
+// that material, and the texture coordinates copied as lightmap coordinates of the meshes that
+// have such a group. Without a lightmap library nothing of it is made.
+TEST(Import3DS, IlluminationMapsBecomeLightmaps) {
+  auto glowing = [](const std::string& name, const std::string& map) {
+    return Chunk(tag3ds::MAT_ENTRY,
+                 {Chunk(tag3ds::MAT_NAME, {Str(name)}),
+                  Chunk(tag3ds::MAT_SELFIMAP, {Chunk(tag3ds::MAT_MAPNAME, {Str(map)})})});
+  };
+  auto texturedBox = [](const std::string& name, std::initializer_list<Bytes> groups) {
+    Bytes uv = U16(8);
+    for (int i = 0; i < 8; ++i) uv = Cat({uv, F32(0.125f * float(i)), F32(1 - 0.25f * float(i))});
+    return Chunk(tag3ds::NAMED_OBJECT,
+                 {Str(name), Chunk(tag3ds::N_TRI_OBJECT, {BoxPointArray(), BoxFaces(groups),
+                                                          Chunk(tag3ds::TEX_VERTS, {uv})})});
+  };
+  const std::string map = "/nonexistent/glow.bmp";
+  const Bytes file =
+      MeshFile({glowing("lit", map), glowing("lit too", "  " + map + " "), Material("plain"),
+                texturedBox("lit box", {MatGroup("lit", {0, 1}), MatGroup("plain", {2, 3}),
+                                        MatGroup("lit too", {4, 5})}),
+                texturedBox("plain box", {MatGroup("plain", {0, 1, 2})})});
+
+  const struct {
+    const char* What;
+    bool Library, SharedWithMaterials;
+    std::vector<std::string> Before;  // the lightmap library's materials before the load
+    int Index;                        // of the lit groups; -1: none
+  } cases[] = {
+      {"no lightmap library", false, false, {}, -1},
+      {"a new lightmap after those there", true, false, {"a", "b"}, 2},
+      {"the lightmap already there", true, false, {"a", map, "b"}, 1},
+      // "lit" goes in first, as the group's material.
+      {"one library for materials and lightmaps", true, true, {"a"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TGLMaterialLibrary materials, lightmaps;
+    for (const std::string& name : c.Before) lightmaps.AddMaterial(name);
+    TGLFreeForm ff;
+    ff.SetIgnoreMissingTextures(true);
+    if (c.Library) ff.SetLightmapLibrary(&lightmaps);
+    ff.SetMaterialLibrary(c.SharedWithMaterials ? &lightmaps : &materials);
+    Load(ff, file);
+    ASSERT_EQ(ff.MeshObjects().Count(), 2);
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(Group(ff, 0, g).LightMapIndex(), g == 1 ? -1 : c.Index);
+    EXPECT_EQ(Group(ff, 1, 0).LightMapIndex(), -1);
+    const TGLMeshObject& lit = *ff.MeshObjects()[0];
+    if (c.Index >= 0) {
+      TGLLibMaterial& lm = *lightmaps.Materials()[size_t(c.Index)];
+      EXPECT_EQ(lm.Name(), map);
+      // One the load adds gets its texture switched on; one already there is taken as it is.
+      const bool added = std::find(c.Before.begin(), c.Before.end(), map) == c.Before.end();
+      EXPECT_EQ(lm.Material().Texture().Enabled(), added);
+      EXPECT_EQ(lm.Material().Texture().TextureMode(), added ? tmModulate : tmDecal);
+      int named = 0;
+      for (const auto& m : lightmaps.Materials()) named += m->Name() == map;
+      EXPECT_EQ(named, 1);
+      ASSERT_EQ(lit.LightMapTexCoords().Count(), lit.TexCoords().Count());
+      ASSERT_GT(lit.TexCoords().Count(), 0);
+      for (int v = 0; v < lit.TexCoords().Count(); ++v) {
+        const TVector3f t = lit.TexCoords()[v];
+        EXPECT_EQ(lit.LightMapTexCoords()[v], (TVector3f{t.X, t.Y, 0})) << "vertex " << v;
+      }
+    } else {
+      EXPECT_EQ(lit.LightMapTexCoords().Count(), 0);
+      EXPECT_EQ(lightmaps.Materials().size(), c.Before.size());
+    }
+    EXPECT_EQ(ff.MeshObjects()[1]->LightMapTexCoords().Count(), 0) << "no lit group";
+    ff.SetMaterialLibrary(nullptr);
+    ff.SetLightmapLibrary(nullptr);
+  }
+
+  // A lightmap that cannot be loaded ends the import unless missing textures are ignored.
+  TGLMaterialLibrary lightmaps;
+  TGLFreeForm ff;
+  ff.SetLightmapLibrary(&lightmaps);
+  try {
+    Load(ff, file);
+    FAIL() << "loaded";
+  } catch (const EGLFile3DS& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Loading light map texture failed: Could not open file: " + map + " in /nonexistent");
+  }
+  EXPECT_EQ(ff.MeshObjects().Count(), 0);
+  ff.SetLightmapLibrary(nullptr);
 }
 
 // The empty morph targets a keyframer segment asks for are capped per object and in total,
