@@ -24,6 +24,8 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--list" ]; then
     file lintian desktop-file-utils appstream
     # 3DS test oracles, benchmark peers and real model files
     lib3ds-dev libassimp-dev assimp-utils assimp-testmodels glmark2-data
+    # the collision benchmark's peer; whole-process timings of the import
+    libbullet-dev hyperfine
     # fuzzing
     clang-14 libclang-rt-14-dev
     # a comma-decimal locale for the number-text tests (generated below)
