@@ -2,6 +2,8 @@
 // construction, products, inversion and the projection and view matrices.
 #pragma once
 
+#include <cstring>
+
 #include "engine/math/Angles.h"
 #include "engine/math/Vector.h"
 
@@ -38,19 +40,21 @@ inline constexpr TMatrix4f IdentityHmgMatrix{
 
 // v x M over all four components; no division by W.
 inline TVector4f TransformVector(const TVector4f& v, const TMatrix4f& m) {
-  TVector4f r;
-  for (int c = 0; c < 4; ++c)
-    r[c] = float(double(v.X) * m.X[c] + double(v.Y) * m.Y[c] + double(v.Z) * m.Z[c] +
-                 double(v.W) * m.W[c]);
-  return r;
+  using namespace simd;
+  const TF4 x = Load(m.X), y = Load(m.Y), z = Load(m.Z), w = Load(m.W);
+  const TD2 vx = Splat(v.X), vy = Splat(v.Y), vz = Splat(v.Z), vw = Splat(v.W);
+  return Store<TVector4f>(Join(vx * Low(x) + vy * Low(y) + vz * Low(z) + vw * Low(w),
+                               vx * High(x) + vy * High(y) + vz * High(z) + vw * High(w)));
 }
 
 // (v, 1) x M keeping X, Y, Z: translation applied, no division.
 inline TVector3f TransformPoint(const TVector3f& v, const TMatrix4f& m) {
-  TVector3f r;
-  for (int c = 0; c < 3; ++c)
-    r[c] = float(double(v.X) * m.X[c] + double(v.Y) * m.Y[c] + double(v.Z) * m.Z[c] + m.W[c]);
-  return r;
+  using namespace simd;
+  const TF4 x = Load(m.X), y = Load(m.Y), z = Load(m.Z), w = Load(m.W);
+  const TD2 vx = Splat(v.X), vy = Splat(v.Y), vz = Splat(v.Z);
+  const TF4 r = Join(vx * Low(x) + vy * Low(y) + vz * Low(z) + Low(w),
+                     vx * High(x) + vy * High(y) + vz * High(z) + High(w));
+  return {r[0], r[1], r[2]};
 }
 
 inline TVector3f TransformAffine(const TVector3f& v, const TAffineMatrix& m) {
@@ -100,13 +104,55 @@ inline TMatrix4f AxisRotationMatrix(const TVector3f& axis, double theta) {
 
 // ---- operations ------------------------------------------------------------------------
 
-// A x B: applies A first, then B.
+// The identity to the bit: zeros positive.
+inline bool IsIdentityBits(const TMatrix4f& m) {
+  using namespace simd;
+  return (SameBits(Load(m.X), Load(IdentityHmgMatrix.X)) &
+          SameBits(Load(m.Y), Load(IdentityHmgMatrix.Y)) &
+          SameBits(Load(m.Z), Load(IdentityHmgMatrix.Z)) &
+          SameBits(Load(m.W), Load(IdentityHmgMatrix.W))) == 15;
+}
+
+// A x I and I x B as MultiplyMatrices takes them (below), without the products: an element
+// of the product is four products summed, all but one a signed zero; the zeros add up to -0
+// when every one is negative, else to +0, so the element is the other factor's own plus the
+// zero of its row (A x I) or column (I x B). False when a factor is not finite (infinity
+// times zero is not a number): the products must then be taken.
+inline bool TimesIdentity(const TMatrix4f& a, TMatrix4f& r) {
+  using namespace simd;
+  int finite = 15;
+  for (int i = 0; i < 4; ++i) {
+    const TF4 row = Load(a[i]);
+    finite &= Finite(row);
+    r[i] = Store<TVector4f>(row + (Signs(row) == 15 ? -0.0f : 0.0f));
+  }
+  return finite == 15;
+}
+inline bool IdentityTimes(const TMatrix4f& b, TMatrix4f& r) {
+  using namespace simd;
+  const TF4 x = Load(b.X), y = Load(b.Y), z = Load(b.Z), w = Load(b.W);
+  if ((Finite(x) & Finite(y) & Finite(z) & Finite(w)) != 15) return false;
+  const TF4 zeros = CommonSigns(x, y, z, w);
+  r = {Store<TVector4f>(x + zeros), Store<TVector4f>(y + zeros), Store<TVector4f>(z + zeros),
+       Store<TVector4f>(w + zeros)};
+  return true;
+}
+
+// A x B: applies A first, then B. An element is four products summed in double in row order,
+// then rounded; a product with the identity comes out the same to the bit without them.
 inline TMatrix4f MultiplyMatrices(const TMatrix4f& a, const TMatrix4f& b) {
+  using namespace simd;
   TMatrix4f r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r[i][j] = float(double(a[i].X) * b.X[j] + double(a[i].Y) * b.Y[j] + double(a[i].Z) * b.Z[j] +
-                      double(a[i].W) * b.W[j]);
+  if (IsIdentityBits(b) && TimesIdentity(a, r)) return r;
+  if (IsIdentityBits(a) && IdentityTimes(b, r)) return r;
+  const TF4 x = Load(b.X), y = Load(b.Y), z = Load(b.Z), w = Load(b.W);
+  const TD2 xl = Low(x), xh = High(x), yl = Low(y), yh = High(y);
+  const TD2 zl = Low(z), zh = High(z), wl = Low(w), wh = High(w);
+  for (int i = 0; i < 4; ++i) {
+    const TD2 ax = Splat(a[i].X), ay = Splat(a[i].Y), az = Splat(a[i].Z), aw = Splat(a[i].W);
+    r[i] = Store<TVector4f>(
+        Join(ax * xl + ay * yl + az * zl + aw * wl, ax * xh + ay * yh + az * zh + aw * wh));
+  }
   return r;
 }
 

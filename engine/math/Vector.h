@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/math/Simd.h"
+
 namespace ukh {
 
 struct TVector2f {
@@ -172,11 +174,14 @@ inline TVector3f CrossProduct(const TVector3f& a, const TVector3f& b) {
           float(double(a.Z) * b.X - double(a.X) * b.Z),
           float(double(a.X) * b.Y - double(a.Y) * b.X)};
 }
-// W := 0.
+// W := 0. The same differences of products, two lanes at a time.
 inline TVector4f CrossProduct(const TVector4f& a, const TVector4f& b) {
-  return {float(double(a.Y) * b.Z - double(a.Z) * b.Y),
-          float(double(a.Z) * b.X - double(a.X) * b.Z),
-          float(double(a.X) * b.Y - double(a.Y) * b.X), 0};
+  using namespace simd;
+  const TF4 va = Load(a), vb = Load(b);
+  const TF4 a1 = RotateLeft(va), b2 = RotateRight(vb), a2 = RotateRight(va), b1 = RotateLeft(vb);
+  TF4 r = Join(Low(a1) * Low(b2) - Low(a2) * Low(b1), High(a1) * High(b2) - High(a2) * High(b1));
+  r[3] = 0;
+  return Store<TVector4f>(r);
 }
 
 inline double NormExt(float x, float y, float z) {

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+
 namespace ukh {
 namespace {
 
@@ -16,6 +22,48 @@ TEST(AABBTest, TransformByA45DegreeTurn) {
   EXPECT_NEAR(r.Min.Z, -s2, 1e-6);
   EXPECT_EQ(r.Max.Y, 1.0f);
   EXPECT_EQ(r.Min.Y, -1.0f);
+}
+
+// The box of the transformed corners is taken per row from the lesser and the greater
+// product; it must hold the same values as transforming the eight corners one by one, for any
+// matrix (turns, mirrors, zeros of either sign, huge values) and for boxes flat or inverted.
+// Input that is not finite must give the corners' result to the bit.
+TEST(AABBTest, TransformMatchesTheEightCorners) {
+  std::mt19937 rng(4242);
+  const float kinds[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 3e38f, -3e38f, 1e-40f};
+  std::uniform_real_distribution<float> any(-100, 100);
+  std::uniform_int_distribution<int> pick(0, int(std::size(kinds)) + 3);
+  auto value = [&] {
+    const int k = pick(rng);
+    return k < int(std::size(kinds)) ? kinds[k] : any(rng);
+  };
+  auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (int round = 0; round < 20000; ++round) {
+    TMatrix4f m;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = value();
+    m.W.W = 1;
+    TAABB box{{value(), value(), value()}, {value(), value(), value()}};
+    if (round % 4 == 0) box.Max = box.Min;  // flat
+    const TAABB got = AABBTransform(box, m), want = AABBTransformCorners(box, m);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(same(got.Min[i], want.Min[i]) && same(got.Max[i], want.Max[i]))
+          << "round " << round << " axis " << i;
+    }
+  }
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const TAABB unit{{-1, -1, -1}, {1, 1, 1}};
+  for (const float bad : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+    TMatrix4f m = IdentityHmgMatrix;
+    m.Y.X = bad;
+    TAABB got = AABBTransform(unit, m), want = AABBTransformCorners(unit, m);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+    TAABB box = unit;
+    box.Min.Z = bad;
+    got = AABBTransform(box, IdentityHmgMatrix);
+    want = AABBTransformCorners(box, IdentityHmgMatrix);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+  }
 }
 
 TEST(AABBTest, UnionScaleAndCorners) {

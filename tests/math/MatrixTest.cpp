@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace ukh {
 namespace {
@@ -28,6 +31,44 @@ TEST(MatrixTest, ProductAppliesTheLeftMatrixFirst) {
   EXPECT_EQ(TransformPoint({1, 0, 0}, MultiplyMatrices(t, s)), (TVector3f{4, 0, 0}));
   EXPECT_EQ(ScaleTranslationMatrix({2, 3, 4}, {5, 6, 7}),
             MultiplyMatrices(ScalingMatrix({2, 3, 4}), TranslationMatrix({5, 6, 7})));
+}
+
+// The product written out: four products summed in double in row order, then rounded.
+TMatrix4f ProductOfFour(const TMatrix4f& a, const TMatrix4f& b) {
+  TMatrix4f r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[i][j] = float(double(a[i].X) * b.X[j] + double(a[i].Y) * b.Y[j] + double(a[i].Z) * b.Z[j] +
+                      double(a[i].W) * b.W[j]);
+  return r;
+}
+
+// A product with the identity skips the arithmetic; it must still give every bit the full
+// product gives: the sign of a zero element, and the not-a-number that an infinity times
+// zero makes of its whole row.
+TEST(MatrixTest, ProductWithTheIdentityKeepsEveryBit) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  const TMatrix4f cases[] = {
+      {{1, 2, 3, 0}, {-4, 5, -6, 0}, {0.5f, 0.25f, -0.125f, 0}, {10, 20, 30, 1}},
+      // negative zeros: a row of negatives keeps its -0, a row with a positive loses it
+      {{-0.0f, -1, -2, -0.0f}, {-0.0f, 1, -2, -0.0f}, {-0.0f, -0.0f, -0.0f, -0.0f}, {0, 0, 0, 1}},
+      {{inf, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}},
+      {{1, 0, 0, 0}, {0, nan, 0, 0}, {0, 0, 1, 0}, {-inf, 2, 3, 1}},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TMatrix4f& m = cases[k];
+    for (const auto& [a, b] : {std::pair{m, IdentityHmgMatrix}, std::pair{IdentityHmgMatrix, m}}) {
+      const TMatrix4f got = MultiplyMatrices(a, b), want = ProductOfFour(a, b);
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "case " << k;
+    }
+  }
+  // An identity whose zeros are negative is no identity to the bit: the products are taken.
+  TMatrix4f negativeZeros = IdentityHmgMatrix;
+  negativeZeros.W.X = -0.0f;
+  const TMatrix4f got = MultiplyMatrices(cases[1], negativeZeros);
+  const TMatrix4f want = ProductOfFour(cases[1], negativeZeros);
+  EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
 }
 
 TEST(MatrixTest, AxisRotationTurnsClockwiseSeenFromTheAxisTip) {
