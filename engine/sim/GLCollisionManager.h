@@ -15,6 +15,7 @@
 namespace ukh {
 
 class TGLBaseSceneObject;
+class TGLCollisionSweep;
 
 using TObjectCollisionEvent = std::function<void(TPersistent* sender, TGLBaseSceneObject* object1,
                                                  TGLBaseSceneObject* object2)>;
@@ -56,8 +57,6 @@ class TGLCollisionManager : public TComponent {
     int32_t GroupIndex = 0;
     TCollisionBoundingMode BoundingMode = TCollisionBoundingMode::cbmPoint;
   };
-  struct TNode;
-  struct TScratch;
   struct TPassFrame;
 
   void RegisterClient(TGLBCollision* client);
@@ -65,13 +64,12 @@ class TGLCollisionManager : public TComponent {
   // The client's mode, group or object changed: its record takes them.
   void ClientChanged(TGLBCollision* client);
   void CompactClients() const;
-  void BuildNodes(TScratch& s);
-  static void SortByMinZ(TScratch& s);
-  void SweepSmall(TPassFrame& frame);
-  void SweepBucketed(TPassFrame& frame, TScratch& s);
-  // The group rule, the bounding-mode test and the handler for a pair whose boxes overlap;
-  // false when the pass must end.
+  // The world boxes of the clients taking part, in client order.
+  void BuildNodes(TGLCollisionSweep& sweep);
+  // The group rule, the bounding-mode test and the handler for a pair whose boxes overlap
+  // (i and j in the sweep's order); false when the pass must end.
   bool TestPair(TPassFrame& frame, size_t i, size_t j);
+  void TestPairs(TPassFrame& frame);
 
   // Clients with holes left by deregistration, closed up lazily (and never during a pass)
   // so that leaving is O(1) and the registration order survives.
@@ -79,8 +77,8 @@ class TGLCollisionManager : public TComponent {
   mutable size_t FHoles = 0;
   // The innermost running pass: the destructor ends it, and the slots hold while one runs.
   TPassFrame* FPass = nullptr;
-  // Scratch of the outermost pass, kept to avoid reallocating every frame.
-  std::unique_ptr<TScratch> FScratch;
+  // The broad phase of the outermost pass, kept to reuse its buffers and its last order.
+  std::unique_ptr<TGLCollisionSweep> FSweep;
   uint64_t FPairTests = 0;
 };
 
