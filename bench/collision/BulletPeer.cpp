@@ -29,7 +29,23 @@ TBulletWorld::TBulletWorld(const TBoxScene& scene)
   }
 }
 
+namespace {
+
+// Taking a proxy out looks through every overlapping pair; without pairs left, taking out
+// many proxies costs no more than their number.
+void DropPairs(btBroadphaseInterface& broadphase, btDispatcher& dispatcher) {
+  btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+  while (pairs.size() > 0) {
+    const btBroadphasePair pair = pairs[pairs.size() - 1];
+    cache.removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, &dispatcher);
+  }
+}
+
+}  // namespace
+
 TBulletWorld::~TBulletWorld() {
+  DropPairs(FImpl->Broadphase, FImpl->Dispatcher);
   for (auto& o : FImpl->Objects) FImpl->World.removeCollisionObject(o.get());
 }
 
@@ -88,6 +104,7 @@ TBulletStaticBroadphase::TBulletStaticBroadphase(const TBoxScene& scene)
 }
 
 TBulletStaticBroadphase::~TBulletStaticBroadphase() {
+  DropPairs(FImpl->Broadphase, FImpl->Dispatcher);
   for (btBroadphaseProxy* p : FImpl->Proxies) FImpl->Broadphase.destroyProxy(p, &FImpl->Dispatcher);
 }
 

@@ -7,11 +7,13 @@
 // moving a scene object is the game's own work, done for drawing as much as for collisions,
 // and is reported beside as ours_move. Bullet's time is all a user of it does each frame:
 // setting every object's transform, performDiscreteCollisionDetection, and reading the
-// contacts off the manifolds. Bullet's bare Dbvt broadphase on the same boxes never moved is
-// timed in the same turns. Before and after the timed turns both report their pairs in
+// contacts off the manifolds. Before and after the timed turns both report their pairs in
 // contact for a frame of each parity, compared pair for pair with the exact reference of
 // BoxScene, and every timed frame's contact count is compared with the reference's: a
 // difference fails the benchmark and the program's exit status.
+//
+// BM_StillInTurn: the same turns on boxes that never move, our pass against Bullet's bare
+// Dbvt broadphase.
 //
 // On a still scene: our pass alone against every pair of world boxes tested (all pairs) and
 // the plain Z sweep (sort, then each row scanned until a box starts above it), which visits
@@ -188,7 +190,6 @@ void BM_InTurn(benchmark::State& state) {
   const TBoxScene& scene = Scene(state.range(0), cCrowded);
   TEngineField ours(scene);
   TBulletWorld bullet(scene);
-  TBulletStaticBroadphase dbvt(scene);
   TStopwatch watch;
   // An even number of frames a turn, so that every turn has as many of each parity.
   const int frames = std::max(2, 20000 / scene.Count()) & ~1;
@@ -206,28 +207,22 @@ void BM_InTurn(benchmark::State& state) {
   };
   if (!check()) return;
 
-  std::vector<double> oursTimes, moveTimes, bulletTimes, dbvtTimes;
+  std::vector<double> oursTimes, moveTimes, bulletTimes;
   int turn = 0;
   for (auto _ : state) {
     int64_t oursCount = 0, bulletCount = 0;
-    for (int k = 0; k < 3; ++k) {
-      switch ((k + turn) % 3) {
-        case 0:
-          for (int f = 0; f < frames; ++f) {
-            watch.Time(moveTimes, [&] {
-              ours.Move(oursFrame++);
-              return 0;
-            });
-            oursCount += watch.Time(oursTimes, [&] { return ours.Detect(); });
-          }
-          break;
-        case 1:
-          for (int f = 0; f < frames; ++f)
-            bulletCount += watch.Time(bulletTimes, [&] { return bullet.Frame(bulletFrame++); });
-          break;
-        case 2:
-          for (int f = 0; f < frames; ++f) watch.Time(dbvtTimes, [&] { return dbvt.Frame(); });
-          break;
+    for (int k = 0; k < 2; ++k) {
+      if ((k + turn) % 2 == 0) {
+        for (int f = 0; f < frames; ++f) {
+          watch.Time(moveTimes, [&] {
+            ours.Move(oursFrame++);
+            return 0;
+          });
+          oursCount += watch.Time(oursTimes, [&] { return ours.Detect(); });
+        }
+      } else {
+        for (int f = 0; f < frames; ++f)
+          bulletCount += watch.Time(bulletTimes, [&] { return bullet.Frame(bulletFrame++); });
       }
     }
     ++turn;
@@ -240,17 +235,53 @@ void BM_InTurn(benchmark::State& state) {
     }
   }
   if (!check()) return;
-  const double o = Median(oursTimes), b = Median(bulletTimes), d = Median(dbvtTimes);
+  const double o = Median(oursTimes), b = Median(bulletTimes);
   state.counters["ours_us"] = o * 1e6;
   state.counters["ours_move_us"] = Median(moveTimes) * 1e6;
   state.counters["bullet_us"] = b * 1e6;
   state.counters["bullet/ours"] = b / o;
-  state.counters["dbvt_static_us"] = d * 1e6;
-  state.counters["dbvt_static/ours"] = d / o;
   state.counters["contacts"] = double(scene.ReferencePairs(0).size());
 }
 BENCHMARK(BM_InTurn)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(cTurns)->Unit(
     benchmark::kMillisecond);
+
+// On a scene that never moves: our pass against Bullet's bare Dbvt broadphase, which keeps
+// its pairs from frame to frame and so has next to nothing to do.
+void BM_StillInTurn(benchmark::State& state) {
+  const TBoxScene& scene = Scene(state.range(0), cCrowded);
+  TEngineField ours(scene);
+  TBulletStaticBroadphase dbvt(scene);
+  TStopwatch watch;
+  const int frames = std::max(2, 20000 / scene.Count());
+  const int64_t expected = int64_t(scene.ReferencePairs(0).size());
+  std::vector<double> oursTimes, dbvtTimes;
+  int turn = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      if ((k + turn) % 2 == 0) {
+        for (int f = 0; f < frames; ++f)
+          if (watch.Time(oursTimes, [&] { return ours.Detect(); }) != expected) {
+            Fail(state, "ours on the still scene: the contact count differs from the reference");
+            return;
+          }
+      } else {
+        for (int f = 0; f < frames; ++f) watch.Time(dbvtTimes, [&] { return dbvt.Frame(); });
+      }
+    }
+    ++turn;
+  }
+  const double o = Median(oursTimes), d = Median(dbvtTimes);
+  state.counters["ours_us"] = o * 1e6;
+  state.counters["dbvt_static_us"] = d * 1e6;
+  state.counters["dbvt_static/ours"] = d / o;
+}
+BENCHMARK(BM_StillInTurn)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(cTurns)
+    ->Unit(benchmark::kMillisecond);
 
 // Our frames alone, a fixed number of them: for profiling with callgrind, whose counts per
 // frame are then the totals over 100.
