@@ -77,22 +77,26 @@ inline TAABB AABBTransformCorners(const TAABB& box, const TMatrix4f& m) {
 // three products and a translation (as TransformPoint takes it), which never decreases when one
 // product grows; so the least (greatest) over the corners is the sum of the lesser (greater)
 // product of each row: the same value as from the corners one by one (a zero may differ in
-// sign). Input that is not finite goes corner by corner, as the corners' order then decides.
+// sign). Input that is not finite goes corner by corner, as the corners' order then decides;
+// it shows as a product or translation that is not finite (finite floats never multiply to
+// an infinite double).
 inline TAABB AABBTransform(const TAABB& box, const TMatrix4f& m) {
   using namespace simd;
   const TF4 x = Load(m.X), y = Load(m.Y), z = Load(m.Z), w = Load(m.W);
-  const TF4 bounds = {box.Min.X + box.Max.X, box.Min.Y + box.Max.Y, box.Min.Z + box.Max.Z, 0};
-  const TF4 check = (x + y + z + w + bounds) * 0.0f;
-  if (!(check[0] == 0 && check[1] == 0 && check[2] == 0)) return AABBTransformCorners(box, m);
   const TD2 x0 = Splat(box.Min.X), x1 = Splat(box.Max.X), y0 = Splat(box.Min.Y),
             y1 = Splat(box.Max.Y), z0 = Splat(box.Min.Z), z1 = Splat(box.Max.Z);
   TD2 lo[2], hi[2];
+  int finite = 0;
   for (int h = 0; h < 2; ++h) {
     const TD2 mx = h ? High(x) : Low(x), my = h ? High(y) : Low(y), mz = h ? High(z) : Low(z),
               mw = h ? High(w) : Low(w);
-    lo[h] = Min(x0 * mx, x1 * mx) + Min(y0 * my, y1 * my) + Min(z0 * mz, z1 * mz) + mw;
-    hi[h] = Max(x0 * mx, x1 * mx) + Max(y0 * my, y1 * my) + Max(z0 * mz, z1 * mz) + mw;
+    const TD2 px0 = x0 * mx, px1 = x1 * mx, py0 = y0 * my, py1 = y1 * my, pz0 = z0 * mz,
+              pz1 = z1 * mz;
+    finite |= Finite(px0 + px1 + py0 + py1 + pz0 + pz1 + mw) << 2 * h;
+    lo[h] = Min(px0, px1) + Min(py0, py1) + Min(pz0, pz1) + mw;
+    hi[h] = Max(px0, px1) + Max(py0, py1) + Max(pz0, pz1) + mw;
   }
+  if ((finite & 7) != 7) return AABBTransformCorners(box, m);  // the fourth column is unused
   const TF4 rlo = Join(lo[0], lo[1]), rhi = Join(hi[0], hi[1]);
   return {{rlo[0], rlo[1], rlo[2]}, {rhi[0], rhi[1], rhi[2]}};
 }

@@ -228,18 +228,23 @@ inline void InvertMatrix(TMatrix4f& m) {
 }
 
 // Inverse of rotation, uniform scale and translation.
+// r[i][j] = m[j][i] / s for i, j < 3 (s the squared length of row X), then
+// r.W[i] = -(m.W.X r.X[i] + m.W.Y r.Y[i] + m.W.Z r.Z[i]); in double, rounded per element.
 inline TMatrix4f InvertRigidMatrix(const TMatrix4f& m) {
+  using namespace simd;
   const float s = VectorNorm(m.X);
   if (std::fabs(s) < cMatrixEpsilon) return IdentityHmgMatrix;
-  const double inv = 1.0 / s;
-  TMatrix4f r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = float(m[j][i] * inv);
-  r.X.W = r.Y.W = r.Z.W = 0;
-  for (int i = 0; i < 3; ++i)
-    r.W[i] = float(-(double(m.W.X) * r.X[i] + double(m.W.Y) * r.Y[i] + double(m.W.Z) * r.Z[i]));
-  r.W.W = 1;
-  return r;
+  const TD2 inv = Splat(1.0 / s);
+  TF4 x = Load(m.X), y = Load(m.Y), z = Load(m.Z), w = Load(m.W);
+  Transpose(x, y, z, w);
+  TF4 rx = Join(Low(x) * inv, High(x) * inv), ry = Join(Low(y) * inv, High(y) * inv),
+      rz = Join(Low(z) * inv, High(z) * inv);
+  rx[3] = ry[3] = rz[3] = 0;
+  const TD2 wx = Splat(m.W.X), wy = Splat(m.W.Y), wz = Splat(m.W.Z);
+  TF4 rw = Join(-(wx * Low(rx) + wy * Low(ry) + wz * Low(rz)),
+                -(wx * High(rx) + wy * High(ry) + wz * High(rz)));
+  rw[3] = 1;
+  return {Store<TVector4f>(rx), Store<TVector4f>(ry), Store<TVector4f>(rz), Store<TVector4f>(rw)};
 }
 
 inline void NormalizeMatrix(TMatrix4f& m) {

@@ -73,6 +73,21 @@ inline bool AnyLess(TF4 a, TF4 b) {
 inline TF4 SwapHalvesNegated(TF4 v) {
   return _mm_xor_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)), _mm_set1_ps(-0.0f));
 }
+inline TF4 Sqrt(TF4 v) {
+  return _mm_sqrt_ps(v);
+}
+// Lanes that are finite, as a two-bit mask.
+inline int Finite(TD2 v) {
+  return _mm_movemask_pd(_mm_cmpeq_pd(_mm_mul_pd(v, _mm_setzero_pd()), _mm_setzero_pd()));
+}
+// Rows to columns.
+inline void Transpose(TF4& a, TF4& b, TF4& c, TF4& d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+}
+// Lanes where low <= v <= high (false with not-a-number), as a four-bit mask.
+inline int InBounds(TF4 v, TF4 low, TF4 high) {
+  return _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(v, low), _mm_cmple_ps(v, high)));
+}
 // Lanes whose bits equal b's; lanes that are finite (x times 0 is 0); lanes whose sign bit
 // is set; as four-bit masks.
 inline int SameBits(TF4 a, TF4 b) {
@@ -101,6 +116,27 @@ inline bool AnyLess(TF4 a, TF4 b) {
 }
 inline TF4 SwapHalvesNegated(TF4 v) {
   return -__builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+inline int Finite(TD2 v) {
+  return (v[0] * 0.0 == 0) | (v[1] * 0.0 == 0) << 1;
+}
+inline TF4 Sqrt(TF4 v) {
+  return TF4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+}
+inline void Transpose(TF4& a, TF4& b, TF4& c, TF4& d) {
+  const TF4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5),
+            t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const TF4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5),
+            t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+inline int InBounds(TF4 v, TF4 low, TF4 high) {
+  int m = 0;
+  for (int i = 0; i < 4; ++i) m |= (v[i] >= low[i] && v[i] <= high[i]) << i;
+  return m;
 }
 inline int SameBits(TF4 a, TF4 b) {
   int m = 0;

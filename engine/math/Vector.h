@@ -108,7 +108,7 @@ inline TVector3f ScaleVector(const TVector3f& v, float f) {
   return {v.X * f, v.Y * f, v.Z * f};
 }
 inline TVector4f ScaleVector(const TVector4f& v, float f) {
-  return {v.X * f, v.Y * f, v.Z * f, v.W * f};
+  return simd::Store<TVector4f>(simd::Load(v) * f);
 }
 inline void ScaleVectorInPlace(TVector3f& v, float f) {
   v = ScaleVector(v, f);

@@ -66,17 +66,28 @@ bool BoxesThroughCrossMatrices(TGLBaseSceneObject& a, TGLBaseSceneObject& b, con
 
 }  // namespace
 
+// The corners are transformed as TransformVector takes a point: three products and the
+// translation summed in double, rounded once. A corner's products are those of its bounds on
+// each axis, so the six products serve all eight corners; the result is the same to the bit.
 bool OneSidedBoxTest(const TAABB& a, const TMatrix4f& aToB, const TAABB& b) {
-  const TVector4f corners[8] = {{a.Min.X, a.Min.Y, a.Min.Z, 1}, {a.Max.X, a.Min.Y, a.Min.Z, 1},
-                                {a.Max.X, a.Max.Y, a.Min.Z, 1}, {a.Min.X, a.Max.Y, a.Min.Z, 1},
-                                {a.Min.X, a.Min.Y, a.Max.Z, 1}, {a.Max.X, a.Min.Y, a.Max.Z, 1},
-                                {a.Max.X, a.Max.Y, a.Max.Z, 1}, {a.Min.X, a.Max.Y, a.Max.Z, 1}};
+  using namespace simd;
+  const TF4 mx = Load(aToB.X), my = Load(aToB.Y), mz = Load(aToB.Z), mw = Load(aToB.W);
+  const TD2 x[2][2] = {{Splat(a.Min.X) * Low(mx), Splat(a.Min.X) * High(mx)},
+                       {Splat(a.Max.X) * Low(mx), Splat(a.Max.X) * High(mx)}};
+  const TD2 y[2][2] = {{Splat(a.Min.Y) * Low(my), Splat(a.Min.Y) * High(my)},
+                       {Splat(a.Max.Y) * Low(my), Splat(a.Max.Y) * High(my)}};
+  const TD2 z[2][2] = {{Splat(a.Min.Z) * Low(mz), Splat(a.Min.Z) * High(mz)},
+                       {Splat(a.Max.Z) * Low(mz), Splat(a.Max.Z) * High(mz)}};
+  const TD2 w[2] = {Low(mw), High(mw)};
+  // Corner order: (min,min,min), (max,min,min), (max,max,min), (min,max,min), then at max Z.
+  static constexpr int cX[8] = {0, 1, 1, 0, 0, 1, 1, 0}, cY[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+  const TF4 low = {b.Min.X, b.Min.Y, b.Min.Z, 0}, high = {b.Max.X, b.Max.Y, b.Max.Z, 0};
   TVector3f p[8];
   for (int c = 0; c < 8; ++c) {
-    p[c] = AffineVector(TransformVector(corners[c], aToB));
-    if (p[c].X >= b.Min.X && p[c].X <= b.Max.X && p[c].Y >= b.Min.Y && p[c].Y <= b.Max.Y &&
-        p[c].Z >= b.Min.Z && p[c].Z <= b.Max.Z)
-      return true;
+    const int i = cX[c], j = cY[c], k = c >> 2;
+    const TF4 q = Join(x[i][0] + y[j][0] + z[k][0] + w[0], x[i][1] + y[j][1] + z[k][1] + w[1]);
+    if ((InBounds(q, low, high) & 7) == 7) return true;
+    p[c] = {q[0], q[1], q[2]};
   }
   static constexpr int cEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                         {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <utility>
 
 namespace ukh {
@@ -69,6 +71,78 @@ TEST(MatrixTest, ProductWithTheIdentityKeepsEveryBit) {
   const TMatrix4f got = MultiplyMatrices(cases[1], negativeZeros);
   const TMatrix4f want = ProductOfFour(cases[1], negativeZeros);
   EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+}
+
+// The operations run two or four lanes at a time; each lane must do exactly the scalar
+// arithmetic written out here (double products and sums in this order, rounded once), for
+// any values: zeros of both signs, huge and tiny ones, infinities and not-a-number.
+TEST(MatrixTest, LaneArithmeticMatchesTheScalarFormulas) {
+  std::mt19937 rng(77);
+  const float kinds[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         -1.0f,
+                         3e38f,
+                         -1e-40f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+  std::uniform_real_distribution<float> any(-50, 50);
+  std::uniform_int_distribution<int> pick(0, 40);
+  auto value = [&] {
+    const int k = pick(rng);
+    return k < int(std::size(kinds)) ? kinds[k] : any(rng);
+  };
+  // The same bits, or both not a number (which one depends on the order of the operands).
+  auto bits = [](const auto& a, const auto& b) {
+    static_assert(sizeof a % 4 == 0);
+    float x[sizeof a / 4], y[sizeof a / 4];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof a);
+    for (size_t i = 0; i < std::size(x); ++i)
+      if (std::memcmp(&x[i], &y[i], 4) != 0 && !(std::isnan(x[i]) && std::isnan(y[i])))
+        return false;
+    return true;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    TMatrix4f m, n;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        m[i][j] = value();
+        n[i][j] = value();
+      }
+    const TVector4f v{value(), value(), value(), value()};
+    const TVector4f u{value(), value(), value(), value()};
+
+    TVector4f tv;
+    for (int c = 0; c < 4; ++c)
+      tv[c] = float(double(v.X) * m.X[c] + double(v.Y) * m.Y[c] + double(v.Z) * m.Z[c] +
+                    double(v.W) * m.W[c]);
+    ASSERT_TRUE(bits(TransformVector(v, m), tv)) << "round " << round;
+    TVector3f tp;
+    for (int c = 0; c < 3; ++c)
+      tp[c] = float(double(v.X) * m.X[c] + double(v.Y) * m.Y[c] + double(v.Z) * m.Z[c] + m.W[c]);
+    ASSERT_TRUE(bits(TransformPoint(AffineVector(v), m), tp)) << "round " << round;
+    const TVector4f cross{float(double(v.Y) * u.Z - double(v.Z) * u.Y),
+                          float(double(v.Z) * u.X - double(v.X) * u.Z),
+                          float(double(v.X) * u.Y - double(v.Y) * u.X), 0};
+    ASSERT_TRUE(bits(CrossProduct(v, u), cross)) << "round " << round;
+    const TMatrix4f product = ProductOfFour(m, n);
+    ASSERT_TRUE(bits(MultiplyMatrices(m, n), product)) << "round " << round;
+
+    TMatrix4f rigid = IdentityHmgMatrix;
+    const float s = VectorNorm(m.X);
+    if (!(std::fabs(s) < cMatrixEpsilon)) {
+      const double inv = 1.0 / s;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) rigid[i][j] = float(m[j][i] * inv);
+      rigid.X.W = rigid.Y.W = rigid.Z.W = 0;
+      for (int i = 0; i < 3; ++i)
+        rigid.W[i] = float(-(double(m.W.X) * rigid.X[i] + double(m.W.Y) * rigid.Y[i] +
+                             double(m.W.Z) * rigid.Z[i]));
+      rigid.W.W = 1;
+    }
+    ASSERT_TRUE(bits(InvertRigidMatrix(m), rigid)) << "round " << round;
+  }
 }
 
 TEST(MatrixTest, AxisRotationTurnsClockwiseSeenFromTheAxisTip) {
