@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/render/BenchMeshes.h"
+#include "bench/render/FrameTiming.h"
 #include "engine/gl/GLApi.h"
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLCameraInvariantObject.h"
@@ -30,90 +32,17 @@
 namespace ukh {
 namespace {
 
+using bench::EmitMesh;
+using bench::MakeBox;
+using bench::MakeCylinder;
+using bench::TBenchMesh;
+using bench::TMesh;
+
 constexpr int32_t cWidth = 624;
 constexpr int32_t cHeight = 432;
 constexpr int cFrames = 500;
 constexpr int cWarmUpFrames = 5;
-
-// Triangles with one normal each, as the display lists get them.
-struct TMesh {
-  std::vector<TVector3f> Normals;   // one per triangle
-  std::vector<TVector3f> Vertices;  // three per triangle
-  size_t Triangles() const { return Normals.size(); }
-};
-
-// A box of half-extents h whose faces are split into n x n quads, bulged outwards by `bulge`
-// so that the normals vary like those of a model.
-TMesh MakeBox(TVector3f h, int n, float bulge) {
-  TMesh m;
-  static constexpr float faces[6][3] = {{0, 0, 1},  {0, 0, -1}, {1, 0, 0},
-                                        {-1, 0, 0}, {0, 1, 0},  {0, -1, 0}};
-  auto point = [&](const TVector3f& nn, const TVector3f& a, const TVector3f& b, float u, float v) {
-    const float lift = 1 + bulge * (1 - u * u) * (1 - v * v);
-    return TVector3f{h.X * (nn.X * lift + u * a.X + v * b.X),
-                     h.Y * (nn.Y * lift + u * a.Y + v * b.Y),
-                     h.Z * (nn.Z * lift + u * a.Z + v * b.Z)};
-  };
-  for (const auto& f : faces) {
-    const TVector3f nn{f[0], f[1], f[2]};
-    const TVector3f a = std::abs(nn.X) > 0 ? TVector3f{0, 1, 0} : TVector3f{1, 0, 0};
-    const TVector3f b = CrossProduct(nn, a);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        const float u0 = -1 + 2.0f * i / n, u1 = -1 + 2.0f * (i + 1) / n;
-        const float v0 = -1 + 2.0f * j / n, v1 = -1 + 2.0f * (j + 1) / n;
-        const TVector3f p[4] = {point(nn, a, b, u0, v0), point(nn, a, b, u1, v0),
-                                point(nn, a, b, u1, v1), point(nn, a, b, u0, v1)};
-        const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-        for (const auto& t : tris) {
-          const TVector3f e1 = SubtractVector(p[t[1]], p[t[0]]);
-          const TVector3f e2 = SubtractVector(p[t[2]], p[t[0]]);
-          m.Normals.push_back(Normalized(CrossProduct(e1, e2)));
-          for (int k : t) m.Vertices.push_back(p[k]);
-        }
-      }
-  }
-  return m;
-}
-
-// A capped cylinder along Y, as the canisters: 16 slices, 4 stacks.
-TMesh MakeCylinder(float radius, float height) {
-  TMesh m;
-  const int slices = 16, stacks = 4;
-  auto at = [&](int s, float y) {
-    const double a = 2 * 3.14159265358979 * s / slices;
-    return TVector3f{float(radius * std::sin(a)), y, float(radius * std::cos(a))};
-  };
-  for (int s = 0; s < slices; ++s) {
-    for (int k = 0; k < stacks; ++k) {
-      const float y0 = -height / 2 + height * k / stacks,
-                  y1 = -height / 2 + height * (k + 1) / stacks;
-      const TVector3f p[4] = {at(s, y0), at(s + 1, y0), at(s + 1, y1), at(s, y1)};
-      const TVector3f n = Normalized(TVector3f{p[0].X + p[1].X, 0, p[0].Z + p[1].Z});
-      for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-        m.Normals.push_back(n);
-        for (int i : t) m.Vertices.push_back(p[i]);
-      }
-    }
-    for (float y : {height / 2, -height / 2}) {
-      const bool top = y > 0;
-      m.Normals.push_back({0, top ? 1.0f : -1.0f, 0});
-      m.Vertices.push_back({0, y, 0});
-      m.Vertices.push_back(top ? at(s, y) : at(s + 1, y));
-      m.Vertices.push_back(top ? at(s + 1, y) : at(s, y));
-    }
-  }
-  return m;
-}
-
-void EmitMesh(const TMesh& mesh) {
-  gl::Begin(GL_TRIANGLES);
-  for (size_t t = 0; t < mesh.Triangles(); ++t) {
-    gl::Normal3fv(&mesh.Normals[t].X);
-    for (int k = 0; k < 3; ++k) gl::Vertex3fv(&mesh.Vertices[3 * t + k].X);
-  }
-  gl::End();
-}
+constexpr int cFramesPerTurn = 10;
 
 // What the level holds, in drawing order: a mesh, a place and a colour each, and the
 // primitive that draws the same shape in the level.
@@ -174,16 +103,6 @@ const TLevel& Level() {
 }
 
 // ---- engine ---------------------------------------------------------------------------------
-
-// A mesh drawn from a display list compiled by the render pass.
-class TBenchMesh : public TGLWorldObject {
- public:
-  TBenchMesh(TComponent* owner, const TMesh* mesh) : TGLWorldObject(owner), FMesh(mesh) {}
-  void BuildList(TGLRenderContextInfo&) override { EmitMesh(*FMesh); }
-
- private:
-  const TMesh* FMesh;
-};
 
 // A grouping node that draws nothing, as the level's dummy cubes.
 class TBenchGroup : public TGLCameraInvariantObject {
@@ -321,30 +240,14 @@ class TFloorLevel {
 
 double gFloorCallsPerFrame = 0;
 
-// Runs the frames of one renderer with its context held current (so that each engine
-// frame's own activation is a nested one and costs no eglMakeCurrent, as with the window
-// host, whose context stays current), after as many warm-up frames for each (the first
-// compiles the lists, the rasteriser compiles its code for the states of the first frames).
-template <class TRenderer>
-double RunFrames(benchmark::State& state, TRenderer& renderer) {
-  renderer.Context().Activate();
-  for (int i = 0; i < cWarmUpFrames; ++i) renderer.Frame();
-  gl::ResetCallCounts();
-  for (auto _ : state) renderer.Frame();
-  renderer.Context().Deactivate();
-  const double calls = double(gl::TotalCallCount()) / double(state.iterations());
-  state.counters["gl_calls_per_frame"] = calls;
-  return calls;
-}
-
 void BM_FloorFrame(benchmark::State& state) {
   TFloorLevel floor;
-  gFloorCallsPerFrame = RunFrames(state, floor);
+  gFloorCallsPerFrame = bench::RunFrames(state, floor, cWarmUpFrames);
 }
 
 void EngineFrames(benchmark::State& state, bool primitives) {
   TEngineLevel engine(primitives);
-  const double calls = RunFrames(state, engine);
+  const double calls = bench::RunFrames(state, engine, cWarmUpFrames);
   state.counters["triangles"] = double(Level().Triangles());
   state.counters["objects"] = double(Level().Pieces.size());
   if (gFloorCallsPerFrame > 0) state.counters["calls_vs_floor"] = calls / gFloorCallsPerFrame;
@@ -356,22 +259,6 @@ void BM_EnginePrimitivesFrame(benchmark::State& state) {
   EngineFrames(state, true);
 }
 
-// The thread's CPU time and the wall clock, in seconds.
-struct TStamp {
-  double Cpu, Wall;
-  static TStamp Now() {
-    timespec cpu{}, wall{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    clock_gettime(CLOCK_MONOTONIC, &wall);
-    return {double(cpu.tv_sec) + cpu.tv_nsec * 1e-9, double(wall.tv_sec) + wall.tv_nsec * 1e-9};
-  }
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Engine and floor frames in turn, each timed on its own, so that both meet the same load
 // of the machine; the medians of their frame times and the ratio engine / floor. Run with
 // LP_NUM_THREADS=0 the CPU times hold all of the rasteriser's work; the wall times of the
@@ -379,42 +266,15 @@ double Median(std::vector<double> v) {
 void BM_EngineVsFloorInTurn(benchmark::State& state) {
   TFloorLevel floor;
   TEngineLevel engine(false);
-  std::vector<double> floorCpu, floorWall, engineCpu, engineWall;
-  auto timed = [](auto& renderer, std::vector<double>& cpu, std::vector<double>& wall) {
-    renderer.Context().Activate();
-    const TStamp a = TStamp::Now();
-    renderer.Frame();
-    const TStamp b = TStamp::Now();
-    renderer.Context().Deactivate();
-    cpu.push_back(b.Cpu - a.Cpu);
-    wall.push_back(b.Wall - a.Wall);
-  };
-  std::vector<double> scratch;
-  for (int i = 0; i < cWarmUpFrames; ++i) {
-    timed(floor, scratch, scratch);
-    timed(engine, scratch, scratch);
-  }
-  // Which goes first alternates: the one after a context switch pays for waking the
-  // rasteriser's threads.
-  bool floorFirst = true;
-  for (auto _ : state) {
-    if (floorFirst) timed(floor, floorCpu, floorWall);
-    timed(engine, engineCpu, engineWall);
-    if (!floorFirst) timed(floor, floorCpu, floorWall);
-    floorFirst = !floorFirst;
-  }
-  state.counters["floor_cpu_us"] = Median(floorCpu) * 1e6;
-  state.counters["engine_cpu_us"] = Median(engineCpu) * 1e6;
-  state.counters["cpu_ratio"] = Median(engineCpu) / Median(floorCpu);
-  state.counters["floor_wall_us"] = Median(floorWall) * 1e6;
-  state.counters["engine_wall_us"] = Median(engineWall) * 1e6;
-  state.counters["wall_ratio"] = Median(engineWall) / Median(floorWall);
+  bench::FramesInTurn(state, engine, floor, 1, cFramesPerTurn);
 }
 
 BENCHMARK(BM_FloorFrame)->Iterations(cFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrame)->Iterations(cFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnginePrimitivesFrame)->Iterations(cFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineVsFloorInTurn)->Iterations(cFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineVsFloorInTurn)
+    ->Iterations(cFrames / cFramesPerTurn)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ukh
