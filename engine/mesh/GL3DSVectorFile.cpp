@@ -86,6 +86,31 @@ struct TSplitter {
   }
 };
 
+// l x r in single precision, as the import's face normals are taken.
+TVector3f FaceCross(TVector3f l, TVector3f r) {
+  return {l.Y * r.Z - l.Z * r.Y, l.Z * r.X - l.X * r.Z, l.X * r.Y - l.Y * r.X};
+}
+
+// Every vector scaled to unit length; zero vectors stay zero. Single precision, as the one
+// pass over the normals is a fair share of the import; the square roots and divisions four at
+// a time (the same operations lane by lane), as one after the other they wait on each other.
+void NormalizeAll(TVector3f* v, int count) {
+  auto square = [](const TVector3f& u) { return u.X * u.X + u.Y * u.Y + u.Z * u.Z; };
+  auto scale = [](TVector3f& u, float n2, float f) {
+    if (n2 > 0) u = {u.X * f, u.Y * f, u.Z * f};
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const simd::TF4 n2{square(v[i]), square(v[i + 1]), square(v[i + 2]), square(v[i + 3])};
+    const simd::TF4 f = simd::TF4{1, 1, 1, 1} / simd::Sqrt(n2);
+    for (int k = 0; k < 4; ++k) scale(v[i + k], n2[k], f[k]);
+  }
+  for (; i < count; ++i) {
+    const float n2 = square(v[i]);
+    scale(v[i], n2, 1.0f / std::sqrt(n2));
+  }
+}
+
 // Room for `cap` items, the count left as it is; the storage is written through List().
 void Reserve(TGLBaseList& list, int cap) {
   list.Clear();
@@ -247,8 +272,12 @@ int TImport::LightmapIndex(const std::string& name, bool& found) {
 void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
   const int nv = int(std::min<size_t>(mesh.NVertices, mesh.VertexArray.size()));
   const int nf = int(mesh.FaceArray.size());
-  // Faces and material groups are checked before anything is built from them.
-  for (int f = 0; f < nf; ++f) {
+  // Faces and material groups are checked before anything is built from them: the largest
+  // corner first, in a loop without branches, and the first bad face only when there is one.
+  int largest = -1;
+  for (const TFace3DS& face : mesh.FaceArray)
+    largest = std::max(largest, int(std::max({face.V1, face.V2, face.V3})));
+  for (int f = 0; f < nf && largest >= nv; ++f) {
     const TFace3DS& face = mesh.FaceArray[size_t(f)];
     for (uint16_t c : {face.V1, face.V2, face.V3})
       if (c >= nv)
@@ -308,30 +337,32 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
     const TVector3f p1 = s.P[face.V1], p2 = s.P[face.V2], p3 = s.P[face.V3];
     const TVector3f a{p1.X - p2.X, p1.Y - p2.Y, p1.Z - p2.Z};
     const TVector3f b{p3.X - p2.X, p3.Y - p2.Y, p3.Z - p2.Z};
-    const TVector3f& l = FInvertNormals ? a : b;
-    const TVector3f& r = FInvertNormals ? b : a;
-    const TVector3f n{l.Y * r.Z - l.Z * r.Y, l.Z * r.X - l.X * r.Z, l.X * r.Y - l.Y * r.X};
-    uint16_t corners[3] = {face.V1, face.V2, face.V3};
+    // By value: through a reference the vectors go to memory and are read back across two
+    // stores, which the processor cannot forward.
+    const TVector3f n = FInvertNormals ? FaceCross(a, b) : FaceCross(b, a);
+    // Each corner in turn, kept in a register: written to a small array, the corners would be
+    // read back wider than they were stored, which stalls the processor.
     if (!smoothing) {
-      for (uint16_t& corner : corners) {
-        const int v = corner;
+      auto place = [&](int v) -> uint16_t {
         if (s.Used[size_t(v)] && s.Counter < cMax3DSVertices) {
           // No face refers to the copy by its original index, so it needs no flags.
           const int d = s.Counter++;
           s.P[d] = s.P[v];
           s.N[d] = n;
           if (s.T) s.T[d] = s.T[v];
-          corner = uint16_t(d);
-        } else {
-          s.N[v] = n;
-          s.Used[size_t(v)] = 1;
+          return uint16_t(d);
         }
-      }
+        s.N[v] = n;
+        s.Used[size_t(v)] = 1;
+        return uint16_t(v);
+      };
+      face.V1 = place(face.V1);
+      face.V2 = place(face.V2);
+      face.V3 = place(face.V3);
     } else {
       const uint32_t g = size_t(f) < nSmooth ? smooth[f] : 0;
       const int bit = g ? std::countr_zero(g) : 0;
-      for (uint16_t& corner : corners) {
-        const int v = corner;
+      auto place = [&](int v) -> uint16_t {
         if (!s.Used[size_t(v)]) {
           s.N[v] = n;
           s.SlotMask[size_t(v)] = 0;
@@ -342,35 +373,28 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
             const int t = s.Slots[size_t(v) * 32 + size_t(bit)];
             TVector3f& sum = s.N[t];
             sum = {sum.X + n.X, sum.Y + n.Y, sum.Z + n.Z};
-            corner = uint16_t(t);
-          } else if (s.Counter < cMax3DSVertices) {
+            return uint16_t(t);
+          }
+          if (s.Counter < cMax3DSVertices) {
             const int d = s.Split(v, n);
-            corner = uint16_t(d);
             s.SetSlot(v, bit, d);
             s.SetSlot(d, bit, d);
+            return uint16_t(d);
           }
         } else if (s.Counter < cMax3DSVertices) {
-          corner = uint16_t(s.Split(v, n));
+          return uint16_t(s.Split(v, n));
         }
-      }
+        return uint16_t(v);
+      };
+      face.V1 = place(face.V1);
+      face.V2 = place(face.V2);
+      face.V3 = place(face.V3);
     }
-    face.V1 = corners[0];
-    face.V2 = corners[1];
-    face.V3 = corners[2];
   }
   if (s.Counter > cap) throw EAssertionFailed();
   const int count = s.Counter;
   Finish(mo.Vertices(), count);
-  // Zero normals stay zero (single precision: the one pass over the normals is a fair share
-  // of the import).
-  for (int i = 0; i < count; ++i) {
-    TVector3f& v = s.N[i];
-    const float n2 = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
-    if (n2 > 0) {
-      const float f = 1.0f / std::sqrt(n2);
-      v = {v.X * f, v.Y * f, v.Z * f};
-    }
-  }
+  NormalizeAll(s.N, count);
   Finish(mo.Normals(), count);
   if (hasTex) Finish(mo.TexCoords(), count);
 
