@@ -1,7 +1,7 @@
 // Meshes drawn through each path GL offers, on real pixels of a headless context: buffer
 // objects, locked client arrays, plain client arrays and display lists give the same picture;
 // buffers are uploaded on the first frame and after a change only; a lightmapped face group
-// modulates its texture with the lightmap.
+// modulates its texture with the lightmap; an extra coordinate set takes its texture unit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,11 +252,11 @@ TEST(MeshDrawPathTest, AnIndexPastTheVerticesIsRefused) {
   }
 }
 
-// ---- lightmaps ------------------------------------------------------------------------------
+// ---- texture units: lightmaps and extra coordinate sets ---------------------------------
 
-class MeshLightmapTest : public ::testing::TestWithParam<TDrawPath> {};
+class MeshTextureUnitTest : public ::testing::TestWithParam<TDrawPath> {};
 
-TEST_P(MeshLightmapTest, ALightmappedGroupModulatesItsTextureWithTheLightmap) {
+TEST_P(MeshTextureUnitTest, ALightmappedGroupModulatesItsTextureWithTheLightmap) {
   TStage stage(GetParam());
   auto* ff = stage.Scene.Objects().AddNewChild<TGLFreeForm>();
   stage.Camera->Position().SetPoint(0, 0, 8);
@@ -323,7 +323,54 @@ TEST_P(MeshLightmapTest, ALightmappedGroupModulatesItsTextureWithTheLightmap) {
   stage.Host.Context()->Deactivate();
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, MeshLightmapTest,
+// An extra coordinate set goes to its own texture unit in place of the regular coordinates:
+// set 0, mirrored left to right, shows the texture mirrored, whether the mesh object draws
+// through face groups or as a plain triangle list.
+TEST_P(MeshTextureUnitTest, AnExtraCoordinateSetTakesItsUnit) {
+  for (const TGLMeshObjectMode mode :
+       {TGLMeshObjectMode::momFaceGroups, TGLMeshObjectMode::momTriangles}) {
+    SCOPED_TRACE(mode == TGLMeshObjectMode::momFaceGroups ? "face groups" : "triangles");
+    TStage stage(GetParam());
+    stage.Camera->Position().SetPoint(0, 0, 8);
+    auto* ff = stage.Scene.Objects().AddNewChild<TGLFreeForm>();
+    constexpr float cSide = 2, cLeft = -1, cBottom = -1;
+    TGLMeshObject* mo = TGLMeshObject::CreateOwned(ff->MeshObjects());
+    mo->SetMode(mode);
+    for (const TVector2f corner : {TVector2f{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+      mo->Vertices().Add(cLeft + corner.X * cSide, cBottom + corner.Y * cSide, 0);
+      mo->Normals().Add(0, 0, 1);
+      mo->TexCoords().Add(corner);
+      mo->TexCoordsEx(0).Add(TVector4f{1 - corner.X, corner.Y, 0, 1});
+    }
+    if (mode == TGLMeshObjectMode::momFaceGroups) {
+      auto* g = TFGVertexIndexList::CreateOwned(mo->FaceGroups());
+      for (int32_t v = 0; v < 6; ++v) g->Add(v);
+    }
+    const TRGB red{200, 40, 40}, green{60, 220, 80}, blue{30, 90, 250}, white{255, 255, 255};
+    SetPicture(ff->Material().Texture(), Picture(2, 2, {red, green, blue, white}));
+    ff->Material().Texture().SetTextureMode(tmModulate);
+    ff->Material().SetMaterialOptions(moNoLighting);
+    ff->Material().FrontProperties().Diffuse().SetColor({1, 1, 1, 1});
+    ff->StructureChanged();
+    stage.ForcePath();
+    stage.Frame();
+    stage.Frame();
+    const TRGB texels[2][2] = {{blue, white}, {red, green}};  // [row from the bottom][column]
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 2; ++col) {
+        const int px = int(Screen(cLeft + cSide * (0.25f + 0.5f * col), 8, cW));
+        const int py = int(Screen(cBottom + cSide * (0.25f + 0.5f * row), 8, cH));
+        const std::array<uint8_t, 4> got = stage.Pixel(px, py);
+        SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[size_t(k)], texels[row][1 - col][size_t(k)], 1);
+      }
+    if (GetParam() == TDrawPath::BufferObjects && mode == TGLMeshObjectMode::momFaceGroups) {
+      EXPECT_TRUE(mo->ValidBuffers() & vbTexCoordsEx);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MeshTextureUnitTest,
                          ::testing::Values(TDrawPath::BufferObjects, TDrawPath::ClientArrays,
                                            TDrawPath::DisplayList),
                          [](const auto& info) { return test::DrawPathName(info.param); });
