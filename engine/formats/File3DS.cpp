@@ -309,7 +309,11 @@ void TFile3DS::LoadFromFile(const std::string& fileName) {
 
 void TFile3DS::LoadFromMemory(const void* data, size_t size, const std::string& name) {
   const auto* p = static_cast<const uint8_t*>(data);
-  Load(std::vector<uint8_t>(p, p + size), name.empty() ? "(memory)" : name);
+  LoadFromBytes(std::vector<uint8_t>(p, p + size), name);
+}
+
+void TFile3DS::LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+  Load(std::move(bytes), name.empty() ? "(memory)" : name);
 }
 
 TDBType3DS TFile3DS::DatabaseType() const {

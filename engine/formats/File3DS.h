@@ -109,6 +109,8 @@ class TFile3DS {
   void LoadFromFile(const std::string& fileName);
   // Loads a copy of `size` bytes; `name` only labels error messages.
   void LoadFromMemory(const void* data, size_t size, const std::string& name = {});
+  // Loads bytes the caller hands over, without a copy; `name` as for LoadFromMemory.
+  void LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name = {});
   // Empties the three record caches and releases the tree.
   void ClearLists();
 

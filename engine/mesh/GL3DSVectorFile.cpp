@@ -64,12 +64,29 @@ TMatrix4f ReferenceMatrix(const TMesh3DS* mesh) {
 // Smoothing-group splitting of one mesh, written straight into the mesh object's lists:
 // they are sized once for the most vertices splitting can make (a new vertex per corner, up
 // to the limit), which the file's face count bounds, and trimmed at the end.
+// The vertex standing for (v, smoothing group b) is found through a short chain per vertex:
+// most vertices meet one or two groups, and a table of 32 slots per vertex touched a page of
+// memory for every 32 vertices, several times the file's size on a large model.
 struct TSplitter {
+  struct TSlot {
+    int32_t Vertex;
+    int32_t Next;
+    int32_t Bit;
+  };
   TVector3f *P = nullptr, *N = nullptr, *T = nullptr;
   std::unique_ptr<uint8_t[]> Used;
   std::unique_ptr<uint32_t[]> SlotMask;  // bit b: slot (v, b) holds a vertex
-  std::unique_ptr<int32_t[]> Slots;      // read only where the mask says it was written
+  std::unique_ptr<int32_t[]> FirstSlot;  // read only where the mask is not empty
+  std::unique_ptr<TSlot[]> SlotStore;    // appended to, each slot set once
+  int SlotCount = 0;
   int Counter = 0;
+
+  // Every vertex gets one slot when first used and a split two: twice the vertices at most.
+  explicit TSplitter(int cap)
+      : Used(new uint8_t[size_t(cap)]),
+        SlotMask(new uint32_t[size_t(cap)]),
+        FirstSlot(new int32_t[size_t(cap)]),
+        SlotStore(new TSlot[size_t(cap) * 2]) {}
 
   int Split(int v, const TVector3f& n) {
     const int d = Counter++;
@@ -81,8 +98,16 @@ struct TSplitter {
     return d;
   }
   void SetSlot(int v, int b, int d) {
-    Slots[size_t(v) * 32 + size_t(b)] = d;
+    const int32_t next = SlotMask[size_t(v)] != 0 ? FirstSlot[size_t(v)] : -1;
+    SlotStore[size_t(SlotCount)] = {d, next, b};
+    FirstSlot[size_t(v)] = SlotCount++;
     SlotMask[size_t(v)] |= 1u << b;
+  }
+  // The slot (v, b), which the mask says is set.
+  int Slot(int v, int b) const {
+    int e = FirstSlot[size_t(v)];
+    while (SlotStore[size_t(e)].Bit != b) e = SlotStore[size_t(e)].Next;
+    return SlotStore[size_t(e)].Vertex;
   }
 };
 
@@ -301,7 +326,7 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
 
   const bool hasTex = mesh.NTextVerts > 0;
   const int cap = std::max(nv, std::min(cMax3DSVertices, nv + 3 * nf));
-  TSplitter s;
+  TSplitter s(cap);
   Reserve(mo.Vertices(), cap);
   Reserve(mo.Normals(), cap);
   s.P = mo.Vertices().List();
@@ -310,9 +335,6 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
     Reserve(mo.TexCoords(), cap);
     s.T = mo.TexCoords().List();
   }
-  s.Used.reset(new uint8_t[size_t(cap)]);
-  s.SlotMask.reset(new uint32_t[size_t(cap)]);
-  s.Slots.reset(new int32_t[size_t(cap) * 32]);
   if (nv > 0) {
     std::memcpy(s.P, mesh.VertexArray.data(), size_t(nv) * sizeof(TVector3f));
     std::memset(static_cast<void*>(s.N), 0, size_t(nv) * sizeof(TVector3f));
@@ -370,7 +392,7 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
           s.Used[size_t(v)] = 1;
         } else if (g != 0) {
           if (s.SlotMask[size_t(v)] & (1u << bit)) {
-            const int t = s.Slots[size_t(v) * 32 + size_t(bit)];
+            const int t = s.Slot(v, bit);
             TVector3f& sum = s.N[t];
             sum = {sum.X + n.X, sum.Y + n.Y, sum.Z + n.Z};
             return uint16_t(t);
@@ -513,16 +535,27 @@ void TImport::Run() {
 
 }  // namespace
 
+namespace {
+
+void ImportFrom(TFile3DS& reader, TGL3DSVectorFile& file, TGLBaseMesh& owner) {
+  RequireModelFile(reader, file.ResourceName());
+  TImport(file, owner, reader).Run();
+}
+
+}  // namespace
+
+// The bytes go to the reader as they are: a second copy of the file would live through the
+// whole import.
 void TGL3DSVectorFile::LoadFromStream(std::istream& stream) {
-  const std::vector<uint8_t> bytes = ReadStreamBytes(stream);
-  LoadFromMemory(bytes.data(), bytes.size());
+  TFile3DS reader;
+  reader.LoadFromBytes(ReadStreamBytes(stream), ResourceName());
+  ImportFrom(reader, *this, *Owner());
 }
 
 void TGL3DSVectorFile::LoadFromMemory(const void* data, size_t size) {
   TFile3DS reader;
   reader.LoadFromMemory(data, size, ResourceName());
-  RequireModelFile(reader, ResourceName());
-  TImport(*this, *Owner(), reader).Run();
+  ImportFrom(reader, *this, *Owner());
 }
 
 void Register3DSVectorFileFormats(TGLVectorFileFormatsList& list) {
