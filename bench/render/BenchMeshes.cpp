@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/gl/GLApi.h"
+#include "engine/math/Matrix.h"
 
 namespace ukh::bench {
 
@@ -84,6 +85,25 @@ void EmitMesh(const TMesh& mesh) {
     for (int k = 0; k < 3; ++k) gl::Vertex3fv(&mesh.Vertices[3 * t + k].X);
   }
   gl::End();
+}
+
+void SetUpFloorState(int32_t width, int32_t height) {
+  const double maxDim = std::max(width, height);
+  const double zNear = 50.0 * 2 * 96 / (25.4 * maxDim);
+  const TMatrix4f projection =
+      FrustumMatrix(-width / (2 * maxDim), width / (2 * maxDim), -height / (2 * maxDim),
+                    height / (2 * maxDim), zNear, zNear + 100);
+  gl::Viewport(0, 0, width, height);
+  gl::MatrixMode(GL_PROJECTION);
+  gl::LoadMatrixf(projection.data());
+  gl::MatrixMode(GL_MODELVIEW);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::Enable(GL_CULL_FACE);
+  gl::Enable(GL_LIGHTING);
+  gl::Enable(GL_LIGHT0);
+  gl::Enable(GL_NORMALIZE);
+  gl::Disable(GL_DITHER);
+  gl::ClearColor(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1);
 }
 
 }  // namespace ukh::bench

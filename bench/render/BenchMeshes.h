@@ -3,6 +3,7 @@
 // one from the display list the render pass compiles.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -26,6 +27,10 @@ TMesh MakeBox(TVector3f h, int n, float bulge);
 TMesh MakeCylinder(float radius, float height);
 // The triangles in immediate mode, one normal each.
 void EmitMesh(const TMesh& mesh);
+// The plain-GL floors' fixed state on the current context: the viewport, the projection of the
+// engine's default camera (focal length 50 at 96 dpi, 100 units deep), lighting, depth test,
+// back faces culled, the viewer's grey background.
+void SetUpFloorState(int32_t width, int32_t height);
 
 // A mesh drawn from a display list compiled by the render pass; its bounds are the mesh's.
 class TBenchMesh : public TGLWorldObject {

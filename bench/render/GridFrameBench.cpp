@@ -126,27 +126,12 @@ class TFloorGrid {
       gl::EndList();
       return name;
     };
-    // The engine's camera: focal length 50 at 96 dpi, 100 units deep.
-    const double maxDim = cWidth;
-    const double zNear = 50.0 * 2 * 96 / (25.4 * maxDim);
-    const TMatrix4f projection = FrustumMatrix(-0.5, 0.5, -cHeight / (2 * maxDim),
-                                               cHeight / (2 * maxDim), zNear, zNear + 100);
     FView = LookAtMatrix({0, 0, 0, 1}, PointMake(cTarget), {0, 1, 0, 0});
     for (const TItem& item : grid.Items)
       if (item.Visible)
         FDraws.push_back({list(*item.Mesh), &item.Color,
                           MultiplyMatrices(TranslationMatrix(item.Position), FView)});
-    gl::Viewport(0, 0, cWidth, cHeight);
-    gl::MatrixMode(GL_PROJECTION);
-    gl::LoadMatrixf(projection.data());
-    gl::MatrixMode(GL_MODELVIEW);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::Enable(GL_CULL_FACE);
-    gl::Enable(GL_LIGHTING);
-    gl::Enable(GL_LIGHT0);
-    gl::Enable(GL_NORMALIZE);
-    gl::Disable(GL_DITHER);
-    gl::ClearColor(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1);
+    SetUpFloorState(cWidth, cHeight);
     FContext.Deactivate();
   }
   ~TFloorGrid() { FContext.DestroyContext(); }

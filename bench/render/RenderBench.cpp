@@ -188,27 +188,12 @@ class TFloorLevel {
       gl::EndList();
       FLists.push_back(list);
     }
-    // The engine's camera: focal length 50 at 96 dpi, looking at the car.
-    const double maxDim = cWidth;
-    const double zNear = 50.0 * 2 * 96 / (25.4 * maxDim);
-    const TMatrix4f projection = FrustumMatrix(-0.5, 0.5, -cHeight / (2 * maxDim),
-                                               cHeight / (2 * maxDim), zNear, zNear + 100);
+    // The engine's camera looking at the car.
     const TVector4f eye{level.CarPosition.X, 15, level.CarPosition.Z + 4, 1};
     FView = LookAtMatrix(eye, PointMake(level.CarPosition), {0, 1, 0, 0});
     for (const TPiece& piece : level.Pieces)
       FModelView.push_back(MultiplyMatrices(TranslationMatrix(piece.Position), FView));
-
-    gl::Viewport(0, 0, cWidth, cHeight);
-    gl::MatrixMode(GL_PROJECTION);
-    gl::LoadMatrixf(projection.data());
-    gl::MatrixMode(GL_MODELVIEW);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::Enable(GL_CULL_FACE);
-    gl::Enable(GL_LIGHTING);
-    gl::Enable(GL_LIGHT0);
-    gl::Enable(GL_NORMALIZE);
-    gl::Disable(GL_DITHER);
-    gl::ClearColor(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1);
+    bench::SetUpFloorState(cWidth, cHeight);
     FContext.Deactivate();
   }
   ~TFloorLevel() { FContext.DestroyContext(); }
