@@ -168,8 +168,11 @@ void TGLCamera::ApplyPerspective(const TVector4i& viewport, int32_t width, int32
     }
     case TGLCameraStyle::csPerspectiveKeepFOV: {
       if (FFOVY < 0) {
-        FFOVY = 2 * std::atan2(2 * double(zNear), double(ymax) - ymin);
-        FFOVX = 2 * std::atan2(2 * double(zNear), double(xmax) - xmin);
+        // The full angles of the frustum the plain perspective would use now: tan of half
+        // an angle is half the extent over the near distance. So the first frame matches the
+        // plain perspective, and later ones keep its angle as the buffer changes shape.
+        FFOVY = 2 * std::atan2(double(ymax) - ymin, 2 * double(zNear));
+        FFOVX = 2 * std::atan2(double(xmax) - xmin, 2 * double(zNear));
       }
       double x, y;
       switch (FKeepFOVMode) {
