@@ -1,7 +1,8 @@
 // Textures on real pixels of the headless context: corner colours where the texture
 // coordinates put them, the alpha rules as uploaded, the luminance rule in decal mode, the
 // normal-map coordinate generation of the houses, mipmap levels, sampling parameters, the
-// error picture, and that a picture is converted and sent once per change, not per frame.
+// error picture, and that a picture is converted and sent once per change, not per frame;
+// object-linear, eye-linear and sphere coordinate generation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -250,6 +251,65 @@ TEST_F(TexturePixels, NormalMapCoordinatesOfTheHouses) {
   WithFeatures([](gl::TGLFeatures& f) { f.ARB_texture_cube_map = false; });
   Frame(m, {0, 0, 1}, topRight);
   EXPECT_TRUE(PixelIs(32, 32, Rgba(cTR)));
+}
+
+TEST_F(TexturePixels, LinearAndSphereCoordinateGeneration) {
+  // The quadrant picture on a full-view quad whose own texture coordinates all point into the
+  // bottom-left quadrant; what shows where is what the generation makes of the position.
+  TGLMaterial m(nullptr);
+  TGLTexture& t = m.Texture();
+  PictureOf(t).SetGraphic(Quadrants(2));
+  t.SetMagFilter(maNearest);
+  t.SetDisabled(false);
+  // s = x / width, t = y / height: object-linear in object space, eye-linear in eye space.
+  t.SetMappingSCoordinates({1.0f / cWidth, 0, 0, 0});
+  t.SetMappingTCoordinates({0, 1.0f / cHeight, 0, 0});
+  const std::array<TTexPoint, 4> bottomLeft{
+      {{0.25f, 0.25f}, {0.25f, 0.25f}, {0.25f, 0.25f}, {0.25f, 0.25f}}};
+  // The quad's object space is the view moved half a view to the left, so the two linear
+  // modes differ by half the picture across.
+  Transformation().SetModelMatrix(TranslationMatrix({-cWidth / 2.0f, 0, 0}));
+  struct {
+    TGLTextureMappingMode Mode;
+    TRGB UpperLeft, LowerRight;  // at (w/4, 3h/4) and (3w/8, h/4) of the view
+  } const cases[] = {
+      {tmmUser, cBL, cBL},
+      {tmmObjectLinear, cTR, cBR},  // s = (x + w/2) / w
+      {tmmEyeLinear, cTL, cBL},     // s = x / w
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    t.SetMappingMode(c.Mode);
+    Frame(m, {0, 0, 1}, bottomLeft);
+    EXPECT_TRUE(PixelIs(cWidth / 4, 3 * cHeight / 4, Rgba(c.UpperLeft)));
+    EXPECT_TRUE(PixelIs(3 * cWidth / 8, cHeight / 4, Rgba(c.LowerRight)));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+  }
+
+  // Sphere mapping: the quad far down the view axis, so the eye vector u is (0, 0, -1) at
+  // every vertex; r = u - 2 n (n.u), m = 2 sqrt(rx^2 + ry^2 + (rz + 1)^2), and
+  // (s, t) = (rx / m + 1/2, ry / m + 1/2) picks the quadrant.
+  TMatrix4f deep = IdentityHmgMatrix;
+  deep.X.X = 2.0f / cWidth, deep.Y.Y = 2.0f / cHeight, deep.Z.Z = -1.0f / 20000;
+  deep.W.X = -1, deep.W.Y = -1;
+  Transformation().SetProjectionMatrix(deep);
+  Transformation().SetModelMatrix(TranslationMatrix({0, 0, -10000}));
+  t.SetMappingMode(tmmSphere);
+  for (const TVector3f n : {TVector3f{0.6f, 0.48f, 0.64f}, TVector3f{-0.6f, 0.48f, 0.64f},
+                            TVector3f{0.6f, -0.48f, 0.64f}, TVector3f{-0.6f, -0.48f, 0.64f}}) {
+    const double dot = -n.Z;
+    const double rx = 2 * n.X * -dot, ry = 2 * n.Y * -dot, rz = -1 - 2 * n.Z * dot;
+    const double mm = 2 * std::sqrt(rx * rx + ry * ry + (rz + 1) * (rz + 1));
+    const double s = rx / mm + 0.5, tt = ry / mm + 0.5;
+    const TRGB want = tt > 0.5 ? (s < 0.5 ? cTL : cTR) : (s < 0.5 ? cBL : cBR);
+    SCOPED_TRACE(testing::Message() << "n " << n.X << ", " << n.Y << ": s " << s << ", t " << tt);
+    ASSERT_GT(std::abs(s - 0.5), 0.1);
+    ASSERT_GT(std::abs(tt - 0.5), 0.1);
+    Frame(m, n, bottomLeft);
+    EXPECT_TRUE(PixelIs(cWidth / 2, cHeight / 2, Rgba(want)));
+  }
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
 }
 
 TEST_F(TexturePixels, MipmapLevelsBuiltInSoftwareFromTheResampledPicture) {
