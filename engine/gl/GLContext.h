@@ -40,6 +40,7 @@ struct TGLPixelFormatRequest {
   int32_t AccumBits = 0;
   int32_t AuxBuffers = 0;
   int32_t Samples = 0;  // 0: no multisample buffers
+  int32_t Layer = 0;    // 0: the main plane; above 0 overlays, below 0 underlays
   bool DoubleBuffered = true;
   bool Stereo = false;
   bool Software = false;  // no hardware acceleration required

@@ -32,6 +32,11 @@ struct TVector4f {
   friend bool operator==(const TVector4f&, const TVector4f&) = default;
 };
 
+struct TVector2i {
+  int32_t X = 0, Y = 0;
+  friend bool operator==(const TVector2i&, const TVector2i&) = default;
+};
+
 struct TVector4i {
   int32_t X = 0, Y = 0, Z = 0, W = 0;
   int32_t& operator[](int i) { return reinterpret_cast<int32_t*>(this)[i]; }

@@ -134,6 +134,7 @@ TGLPixelFormatRequest TGLWorldBuffer::PixelFormatRequest() const {
   r.AccumBits = FAccumBufferBits;
   r.AuxBuffers = 0;
   r.Samples = SamplesOf(FAntiAliasing);
+  r.Layer = int32_t(FLayer) - int32_t(TGLContextLayer::clMainPlane);
   r.DoubleBuffered = (FContextOptions & roDoubleBuffer) != 0;
   r.Stereo = (FContextOptions & roStereo) != 0;
   r.Software = (FContextOptions & roSoftwareMode) != 0;

@@ -98,6 +98,8 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   TGLContext* RenderingContext() const { return FRenderingContext.get(); }
   // Where contexts come from; the context manager's factory when not set.
   void SetContextFactory(TGLContextFactory factory) { FContextFactory = std::move(factory); }
+  // What the context's pixel format must offer, from the settings below.
+  TGLPixelFormatRequest PixelFormatRequest() const;
 
   // ---- frame ---------------------------------------------------------------------------
   // Stores the viewport with width and height at least 1 and sends it to GL.
@@ -194,7 +196,6 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
     field = value;
     if (OnStructuralChange) OnStructuralChange(this);
   }
-  TGLPixelFormatRequest PixelFormatRequest() const;
   // Render's frame; `snapshot`, when given, receives the viewport's pixels before the swap.
   void RenderFrame(TGLBaseSceneObject* baseObject, TRGBAImage* snapshot);
   TRGBAImage ReadViewPort();

@@ -78,11 +78,21 @@ void TGLWorldViewer::WindowResized(int32_t width, int32_t height) {
 }
 
 void TGLWorldViewer::Paint() {
+  if (FHost) {
+    const TVector2i origin = FHost->ClientOrigin();
+    if (origin != FLastScreenPosition) {
+      if (FBuffer->RCInstantiated()) FHost->PostSizeMessage();
+      FLastScreenPosition = origin;
+    }
+  }
   if (IsRenderingContextAvailable() && FWidth > 0 && FHeight > 0) FBuffer->Render();
 }
 
 void TGLWorldViewer::ApplyVSync() {
-  if (FHost) FHost->SetSwapInterval(FVSync == TGLVSyncMode::vsmSync ? 1 : 0);
+  int32_t interval = 0;
+  if (!FHost || !FHost->GetSwapInterval(interval)) return;
+  const int32_t wanted = FVSync == TGLVSyncMode::vsmSync ? 1 : 0;
+  if (interval != wanted) FHost->SetSwapInterval(wanted);
 }
 
 }  // namespace ukh

@@ -1,13 +1,14 @@
 // TGLWorldViewer: the child window that shows a scene through a camera. It owns the render
 // buffer and connects it to a host, the toolkit's GL window or a headless frame buffer,
 // which implements IGLViewerHost: it names the native window the context is made on, asks
-// the window system for a paint when the buffer reports a change, and rebuilds the window
-// when a pixel-format setting changes. The host calls back on window creation, size, paint
-// and destruction.
+// the window system for a paint when the buffer reports a change, rebuilds the window when a
+// pixel-format setting changes, and offers swap control and the window's place on the screen
+// where it has them. The host calls back on window creation, size, paint and destruction.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/Component.h"
@@ -29,8 +30,15 @@ class IGLViewerHost {
   virtual void Invalidate() = 0;
   // Destroy and recreate the window, and with it the context.
   virtual void RecreateWindow() = 0;
-  // Set the swap interval (0 or 1) where the platform can; called before each frame.
-  virtual void SetSwapInterval(int32_t) {}
+  // The swap interval of the window's context; false where the platform offers no swap
+  // control (then nothing is set either).
+  virtual bool GetSwapInterval(int32_t& /*interval*/) { return false; }
+  virtual void SetSwapInterval(int32_t /*interval*/) {}
+  // Where the window's client area starts on the screen.
+  virtual TVector2i ClientOrigin() { return {0, 0}; }
+  // Queue a size message to the window (served after what is queued already), which calls
+  // WindowResized with the window's size.
+  virtual void PostSizeMessage() {}
 
  protected:
   ~IGLViewerHost() = default;
@@ -73,10 +81,12 @@ class TGLWorldViewer : public TComponent {
   void WindowCreated(int32_t width, int32_t height);
   void WindowDestroyed();
   void WindowResized(int32_t width, int32_t height);
-  // The paint message: one frame when a context exists and the size is positive.
+  // The paint message: a size message posted when the window moved since the last paint (so
+  // the context follows it), then one frame when a context exists and the size is positive.
   void Paint();
 
  private:
+  // Before each frame: the swap interval the VSync mode wants, set only when it differs.
   void ApplyVSync();
 
   IGLViewerHost* FHost;
@@ -85,6 +95,8 @@ class TGLWorldViewer : public TComponent {
   int32_t FWidth = 100;
   int32_t FHeight = 100;
   int32_t FInvalidateCount = 0;
+  // The client origin at the last paint; none before the first.
+  std::optional<TVector2i> FLastScreenPosition;
 };
 
 }  // namespace ukh

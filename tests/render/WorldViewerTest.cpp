@@ -1,6 +1,7 @@
 // The viewer and its render buffer on a headless host: invalidation on scene changes (one
 // paint per change, none for changes made while a frame is drawn), context creation and its
-// log entries, the frame's clear and swap, frame counting, the field of view and GL errors.
+// log entries, the frame's clear and swap, frame counting, the field of view, the swap
+// interval, the size message of a moved window and GL errors.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -166,6 +167,94 @@ TEST_F(WorldViewerTest, CameraOutsideASceneIsRefusedAndADeadCameraIsDropped) {
   EXPECT_EQ(host.Buffer().Camera(), nullptr);
   EXPECT_TRUE(scene.Buffers().empty());
   host.Paint();  // clears, draws nothing, does not fail
+}
+
+// The headless host as a window system with swap control and a place on the screen would be:
+// both set by the test, and posted size messages queued until served.
+class TWindowedHost : public THeadlessViewer {
+ public:
+  using THeadlessViewer::THeadlessViewer;
+  // Swap control as a driver may offer it: none until OfferSwapControl.
+  void OfferSwapControl(int32_t interval) {
+    FSwapControl = true;
+    FSwapInterval = interval;
+  }
+  int32_t SwapInterval() const { return FSwapInterval; }
+  int32_t SwapIntervalSets() const { return FSwapIntervalSets; }
+  void MoveTo(int32_t x, int32_t y) { FOrigin = {x, y}; }
+  int32_t PendingSizeMessages() const { return FPendingSizeMessages; }
+  // Serves the queued size messages; their number.
+  int32_t ProcessSizeMessages() {
+    const int32_t n = FPendingSizeMessages;
+    for (; FPendingSizeMessages > 0; --FPendingSizeMessages)
+      Viewer().WindowResized(Viewer().Width(), Viewer().Height());
+    return n;
+  }
+
+  bool GetSwapInterval(int32_t& interval) override {
+    interval = FSwapInterval;
+    return FSwapControl;
+  }
+  void SetSwapInterval(int32_t interval) override {
+    FSwapInterval = interval;
+    ++FSwapIntervalSets;
+  }
+  TVector2i ClientOrigin() override { return FOrigin; }
+  void PostSizeMessage() override { ++FPendingSizeMessages; }
+
+ private:
+  bool FSwapControl = false;
+  int32_t FSwapInterval = 0;
+  int32_t FSwapIntervalSets = 0;
+  TVector2i FOrigin;
+  int32_t FPendingSizeMessages = 0;
+};
+
+TEST_F(WorldViewerTest, TheSwapIntervalIsSetOnlyWhereOfferedAndOnlyWhenItDiffers) {
+  TWindowedHost host(64, 48);
+  host.Buffer().SetCamera(camera);
+  host.CreateWindow();
+  host.Paint();  // no swap control offered: nothing is set
+  EXPECT_EQ(host.SwapIntervalSets(), 0);
+
+  host.OfferSwapControl(1);  // a driver that waits for the retrace by default
+  struct {
+    TGLVSyncMode Mode;
+    int32_t Interval, Sets;  // after two frames
+  } const steps[] = {
+      {TGLVSyncMode::vsmNoSync, 0, 1},
+      {TGLVSyncMode::vsmNoSync, 0, 1},
+      {TGLVSyncMode::vsmSync, 1, 2},
+      {TGLVSyncMode::vsmNoSync, 0, 3},
+  };
+  for (const auto& step : steps) {
+    host.Viewer().SetVSync(step.Mode);
+    host.Paint();
+    host.Paint();
+    EXPECT_EQ(host.SwapInterval(), step.Interval);
+    EXPECT_EQ(host.SwapIntervalSets(), step.Sets);
+  }
+}
+
+TEST_F(WorldViewerTest, AMovedWindowGetsOneSizeMessageAtItsNextPaint) {
+  TWindowedHost host(64, 48);
+  host.Buffer().SetCamera(camera);
+  host.MoveTo(100, 50);
+  host.Paint();  // no context yet: nothing to follow the move
+  EXPECT_EQ(host.PendingSizeMessages(), 0);
+  host.CreateWindow();
+  host.Paint();
+  EXPECT_EQ(host.PendingSizeMessages(), 0);  // the place is the one already seen
+  host.MoveTo(120, 50);
+  host.Paint();
+  host.Paint();
+  EXPECT_EQ(host.PendingSizeMessages(), 1);
+  // Served later, it gives the buffer the window's size again.
+  host.Buffer().SetViewPort(0, 0, 10, 10);
+  EXPECT_EQ(host.ProcessSizeMessages(), 1);
+  EXPECT_EQ(host.Buffer().ViewPort(), (TVector4i{0, 0, 64, 48}));
+  host.Paint();
+  EXPECT_EQ(host.PendingSizeMessages(), 0);
 }
 
 // A scene object whose drawing makes a GL error.
