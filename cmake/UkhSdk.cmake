@@ -191,8 +191,8 @@ function(ukh_install_sdk)
   install(TARGETS ukh_engine EXPORT UkhabitsaEngine COMPONENT dev)
   ukh_sdk_install_set(NAME Engine PC ukhabitsa REQUIRES "opengl glu libpng"
     DESCRIPTION "the scene-graph engine of the Ukhabitsa game" FOLDERS ${folders})
-  ukh_sdk_install_set(NAME Fltk PC ukhabitsa-fltk REQUIRES "ukhabitsa glx x11 SDL2_mixer"
-    LIBS "-lfltk_gl -lfltk" DESCRIPTION "the Ukhabitsa engine on FLTK: platform and GL window"
+  ukh_sdk_install_set(NAME Fltk PC ukhabitsa-fltk REQUIRES "ukhabitsa x11 glx SDL2_mixer"
+    LIBS "-lfltk" DESCRIPTION "the Ukhabitsa engine on FLTK: platform and GL window"
     FOLDERS platform/fltk platform/fltkgl)
   ukh_sdk_install_set(NAME Egl PC ukhabitsa-egl REQUIRES "ukhabitsa egl"
     DESCRIPTION "the Ukhabitsa engine without a display: headless EGL context and viewer host"

@@ -1,6 +1,8 @@
 // The viewer in a real FLTK window on a private Xvfb server: a scene change leads to exactly
 // one repaint, and the window shows the scene (read back from the window's back buffer before
-// the swap, and saved as "fltk_viewer.png" with ImageMagick's import when it is installed).
+// the swap, and saved as "fltk_viewer.png" with ImageMagick's import when it is installed);
+// the context has the pixel format the buffer asks for; the swap interval follows VSync where
+// the driver offers swap control; a moved window gets a size message.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -116,6 +118,109 @@ TEST(FltkViewerTest, ASceneChangeRepaintsOnceAndTheWindowShowsTheScene) {
   window.hide();
   Fl::wait(0);
   EXPECT_FALSE(viewer.IsRenderingContextAvailable());
+}
+
+// A window with the viewer on a lit cube, shown and drawn once.
+struct TShownViewer {
+  TShownViewer() {
+    camera = scene.Objects().AddNewChild<TGLCamera>();
+    camera->Position().SetPoint(0, 0, 5);
+    cube = scene.Objects().AddNewChild<TTestCube>(1.0f);
+    viewer.SetCamera(camera);
+    window.end();
+  }
+  bool Show() {
+    window.show();
+    return RunUntil([&] { return viewer.Buffer().FrameCount() > 0; });
+  }
+  // Runs the loop until one more frame is drawn after a change of the scene.
+  bool NextFrame() {
+    const int32_t frames = viewer.Buffer().FrameCount();
+    cube->Position().SetPoint(cube->Position().X() + 0.01f, 0, 0);
+    return RunUntil([&] { return viewer.Buffer().FrameCount() > frames; });
+  }
+
+  TGLWorld scene;
+  TGLCamera* camera = nullptr;
+  TTestCube* cube = nullptr;
+  TGLWorldViewer viewer;
+  Fl_Window window{0, 0, 220, 180, "Viewer"};
+  platform::TFltkGLViewer glWindow{10, 10, 200, 160, viewer};
+};
+
+TEST(FltkViewerTest, TheContextHasThePixelFormatTheBufferAsksFor) {
+  if (!platform::TXvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  StartDisplay();
+  TShownViewer v;
+  GLint got[5] = {};  // depth, stencil, alpha, samples, red bits of the context drawn with
+  v.viewer.Buffer().PostRender = [&](TGLWorldBuffer*) {
+    const GLenum names[] = {GL_DEPTH_BITS, GL_STENCIL_BITS, GL_ALPHA_BITS, GL_SAMPLES, GL_RED_BITS};
+    for (int i = 0; i < 5; ++i) glGetIntegerv(names[i], &got[i]);
+  };
+  ASSERT_TRUE(v.Show());
+  // Each change of a pixel-format setting makes the window and its context again. The
+  // server's visuals (Xvfb on Mesa) have depth buffers of 16, 24 and 32 bits, stencil only
+  // with 24, and 4 samples where they have any: an exact request is met exactly, a sample
+  // count by the nearest above it.
+  struct {
+    TGLDepthPrecision Depth;
+    TGLAntiAliasing AntiAliasing;
+    TGLContextOptions Extra;
+    GLint Want[5];
+  } const cases[] = {
+      {TGLDepthPrecision::dp16bits, TGLAntiAliasing::aaNone, 0, {16, 0, 0, 0, 8}},
+      {TGLDepthPrecision::dp24bits, TGLAntiAliasing::aaDefault, roStencilBuffer, {24, 8, 0, 0, 8}},
+      {TGLDepthPrecision::dp32bits, TGLAntiAliasing::aa4x, 0, {32, 0, 0, 4, 8}},
+      {TGLDepthPrecision::dpDefault, TGLAntiAliasing::aa2x, roDestinationAlpha, {24, 0, 8, 4, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << int(c.Depth) << ", anti-aliasing "
+                                    << int(c.AntiAliasing) << ", options " << c.Extra);
+    TGLWorldBuffer& b = v.viewer.Buffer();
+    b.SetDepthPrecision(c.Depth);
+    b.SetAntiAliasing(c.AntiAliasing);
+    b.SetContextOptions(TGLWorldBuffer::cDefaultContextOptions | c.Extra);
+    ASSERT_TRUE(v.NextFrame());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i], c.Want[i]) << "value " << i;
+    ASSERT_NE(v.glWindow.Visual(), nullptr);
+    EXPECT_EQ(v.glWindow.VisualRetry(), "");
+  }
+}
+
+TEST(FltkViewerTest, TheSwapIntervalFollowsVSyncWhereTheDriverOffersIt) {
+  if (!platform::TXvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  StartDisplay();
+  TShownViewer v;
+  ASSERT_TRUE(v.Show());
+  int32_t interval = -1;
+  if (!v.glWindow.GetSwapInterval(interval))
+    GTEST_SKIP() << "the driver offers neither GLX_EXT_swap_control nor GLX_MESA_swap_control";
+  for (const auto mode : {TGLVSyncMode::vsmSync, TGLVSyncMode::vsmNoSync}) {
+    v.viewer.SetVSync(mode);
+    ASSERT_TRUE(v.NextFrame());
+    ASSERT_TRUE(v.glWindow.GetSwapInterval(interval));
+    EXPECT_EQ(interval, mode == TGLVSyncMode::vsmSync ? 1 : 0);
+  }
+}
+
+TEST(FltkViewerTest, MovingTheWindowPostsASizeMessage) {
+  if (!platform::TXvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  StartDisplay();
+  TShownViewer v;
+  ASSERT_TRUE(v.Show());
+  RunFor(0.2);
+  ASSERT_TRUE(v.NextFrame());
+  RunFor(0.1);
+  const int32_t served = v.glWindow.SizeMessageCount();
+  ASSERT_TRUE(v.NextFrame());
+  RunFor(0.1);
+  EXPECT_EQ(v.glWindow.SizeMessageCount(), served) << "a size message without a move";
+
+  v.window.position(150, 90);
+  ASSERT_TRUE(RunUntil([&] { return v.glWindow.x_root() == 160; }));
+  ASSERT_TRUE(v.NextFrame());
+  ASSERT_TRUE(RunUntil([&] { return v.glWindow.SizeMessageCount() == served + 1; }));
+  EXPECT_EQ(v.viewer.Buffer().ViewPort(), (TVector4i{0, 0, 200, 160}));
 }
 
 }  // namespace
