@@ -30,7 +30,7 @@ void TGLBufferObject::DestroyHandles() {
   if (FHandles.empty()) return;
   const TGLContext* context = TGLContext::CurrentGLContext();
   for (const THandle& h : FHandles)
-    if (context && h.Name != 0 && h.ContextSerial == context->Serial())
+    if (context && h.Name != 0 && h.ShareGroup == context->ShareGroup())
       gl::DeleteBuffers(1, &h.Name);
   FHandles.clear();
 }

@@ -28,12 +28,12 @@ class TGLBufferObject {
   static void Unbind(GLenum target) { gl::BindBuffer(target, 0); }
   // The data of every context's buffer is stale: the next Bind uploads it again.
   void MarkStale();
-  // Deletes the current context's buffer and forgets the others.
+  // Deletes the buffer of the current context's share group and forgets the others.
   void DestroyHandles();
 
  private:
   struct THandle {
-    uint64_t ContextSerial = 0;
+    uint64_t ShareGroup = 0;
     GLuint Name = 0;
     bool Valid = false;
     uint32_t Revision = 0;

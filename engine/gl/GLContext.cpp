@@ -48,6 +48,8 @@ void TGLContext::SetPixelFormat(const TGLPixelFormatRequest& request) {
 
 void TGLContext::CreateContext(intptr_t nativeHandle) {
   if (Active()) throw EGLContextError("Cannot alter an active context");
+  TGLContext* partner = FSharePartner;
+  FSharePartner = nullptr;
   DoCreateContext(nativeHandle);
   FSerial = ++gLastSerial;
   // A new GL context starts from GL's initial state, and so do its mirrors.
@@ -55,6 +57,19 @@ void TGLContext::CreateContext(intptr_t nativeHandle) {
   FTransformation = std::make_unique<TGLTransformation>();
   FGLStates->SetTransformation(FTransformation.get());
   FFeaturesRead = false;
+  if (partner && Alive(partner) && partner->IsValid()) {
+    FShareGroup = partner->FShareGroup;
+    FGLStates->ShareListRecords(*partner->FGLStates);
+  } else {
+    FShareGroup = FSerial;
+  }
+}
+
+bool TGLContext::SharesWithOthers() const {
+  if (!IsValid()) return false;
+  for (const TGLContext* c : gContexts)
+    if (c != this && c->FShareGroup == FShareGroup && c->IsValid()) return true;
+  return false;
 }
 
 void TGLContext::DestroyContext() {
@@ -72,8 +87,10 @@ void TGLContext::DestroyContext() {
 }
 
 bool TGLContext::ShareLists(TGLContext& other) {
-  if (&other == this) return false;
-  return DoShareLists(other);
+  if (&other == this || !other.IsValid()) return false;
+  if (!DoShareLists(other)) return false;
+  FSharePartner = &other;
+  return true;
 }
 
 void TGLContext::RestrictFeatures(std::function<void(gl::TGLFeatures&)> restrict) {

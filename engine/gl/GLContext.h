@@ -65,7 +65,9 @@ class TGLContext {
   void CreateContext(intptr_t nativeHandle);
   // Releases the platform context, deactivating it first if it is current.
   void DestroyContext();
-  // Shares display lists and textures with `other`; false if the platform cannot now.
+  // Shares display lists and textures with `other`; false if the platform cannot now. On the
+  // platforms here sharing is fixed at creation: call it before CreateContext, with `other`
+  // created already.
   bool ShareLists(TGLContext& other);
 
   // Counted: nested activations cost no platform call. The first one makes the context
@@ -90,6 +92,11 @@ class TGLContext {
   // Different for every platform context ever created in this process (0 before the first
   // CreateContext), so GL names can be told apart from those of an earlier context.
   uint64_t Serial() const { return FSerial; }
+  // The serial of the first context of the group this one shares display lists and textures
+  // with (its own serial when it shares with none): GL names are told apart by this.
+  uint64_t ShareGroup() const { return FShareGroup; }
+  // Another created context shares this one's lists and textures.
+  bool SharesWithOthers() const;
 
   static TGLContext* CurrentGLContext();
 
@@ -112,7 +119,9 @@ class TGLContext {
   TGLPixelFormatRequest FPixelFormat;
   int32_t FActivationCount = 0;
   uint64_t FSerial = 0;
-  TGLContext* FPrevious = nullptr;  // current before the first Activate
+  uint64_t FShareGroup = 0;
+  TGLContext* FSharePartner = nullptr;  // from ShareLists until CreateContext
+  TGLContext* FPrevious = nullptr;      // current before the first Activate
   bool FFeaturesRead = false;
   gl::TGLFeatures FFeatures;
   std::function<void(gl::TGLFeatures&)> FRestrictFeatures;
@@ -120,17 +129,17 @@ class TGLContext {
   std::unique_ptr<TGLTransformation> FTransformation;
 };
 
-// The entry of `entries` (items with a ContextSerial) kept for the current context, appended
-// when missing and `create` holds; none without a current context. GL names live per
-// context, so objects keep one entry per context that drew them.
+// The entry of `entries` (items with a ShareGroup) kept for the current context's share group,
+// appended when missing and `create` holds; none without a current context. GL names live per
+// share group, so objects keep one entry per group that drew them.
 template <class T>
 T* CurrentContextEntry(std::vector<T>& entries, bool create) {
   const TGLContext* context = TGLContext::CurrentGLContext();
   if (!context) return nullptr;
   for (T& e : entries)
-    if (e.ContextSerial == context->Serial()) return &e;
+    if (e.ShareGroup == context->ShareGroup()) return &e;
   if (!create) return nullptr;
-  entries.push_back(T{context->Serial()});
+  entries.push_back(T{context->ShareGroup()});
   return &entries.back();
 }
 

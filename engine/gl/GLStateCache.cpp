@@ -278,10 +278,10 @@ void TGLStateCache::RestoreGroups(const TValues& s, TGLStateTypes types) {
 void TGLStateCache::NewList(GLuint name, GLenum mode) {
   Assert(mode == GL_COMPILE, "Compile & executing not supported by TGLStateCache");
   Assert(!FInsideList && name >= 1 && name <= cMaxListName);
-  if (FListStates.size() < name) FListStates.resize(name, 0);
-  if (FListLoadsMatrices.size() < name) FListLoadsMatrices.resize(name, false);
+  if (FLists->States.size() < name) FLists->States.resize(name, 0);
+  if (FLists->LoadsMatrices.size() < name) FLists->LoadsMatrices.resize(name, false);
   FCurrentList = name - 1;
-  FListStates[FCurrentList] = 0;
+  FLists->States[FCurrentList] = 0;
   FInsideList = true;
   if (FTransformation) FTransformation->SetCompilingList(true);
   if (gl::CurrentFeatures().ARB_vertex_buffer_object) {
@@ -298,21 +298,21 @@ void TGLStateCache::EndList() {
   gl::EndList();
   FInsideList = false;
   if (FTransformation && wasInside) {
-    FListLoadsMatrices[FCurrentList] = FTransformation->LoadedInList();
+    FLists->LoadsMatrices[FCurrentList] = FTransformation->LoadedInList();
     FTransformation->SetCompilingList(false);
   }
 }
 
 TGLStateTypes TGLStateCache::ListStates(GLuint name) const {
-  return name >= 1 && name <= FListStates.size() ? FListStates[name - 1] : 0;
+  return name >= 1 && name <= FLists->States.size() ? FLists->States[name - 1] : 0;
 }
 
 void TGLStateCache::CallList(GLuint name) {
   const TGLStateTypes types = ListStates(name);
   // A list called while another is compiled changes what the outer list changes.
   if (FInsideList) Record(types);
-  if (FTransformation && name >= 1 && name <= FListLoadsMatrices.size() &&
-      FListLoadsMatrices[name - 1]) {
+  if (FTransformation && name >= 1 && name <= FLists->LoadsMatrices.size() &&
+      FLists->LoadsMatrices[name - 1]) {
     // GL's matrices become those the list loads.
     if (FInsideList)
       FTransformation->NoteLoadInList();

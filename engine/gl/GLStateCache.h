@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/gl/GLApi.h"
@@ -173,6 +174,9 @@ class TGLStateCache {
   uint32_t CurrentList() const { return FCurrentList; }
   // The groups recorded for list `name` (0 for a name never compiled).
   TGLStateTypes ListStates(GLuint name) const;
+  // From now on this cache reads and writes `other`'s records of the lists: for a context
+  // that shares its display lists with `other`'s.
+  void ShareListRecords(const TGLStateCache& other) { FLists = other.FLists; }
   // The context's transformation stack, told when a list is compiled and when a list that
   // loads matrices is called, so that it knows what GL's matrices are.
   void SetTransformation(TGLTransformation* transformation) { FTransformation = transformation; }
@@ -385,15 +389,20 @@ class TGLStateCache {
     cached = value;
     return true;
   }
-  void Record(TGLStateTypes types) { FListStates[FCurrentList] |= types; }
+  void Record(TGLStateTypes types) { FLists->States[FCurrentList] |= types; }
   void ReissueMaterials();
   void RestoreGroups(const TValues& saved, TGLStateTypes types);
   void CheckLight(int light) const;
   void CheckUnit(int unit) const;
 
   TValues FValues;
-  std::vector<TGLStateTypes> FListStates;  // index list name - 1, grown on demand
-  std::vector<bool> FListLoadsMatrices;    // likewise
+  // What each display list's compilation recorded, indexed by list name - 1 and grown on
+  // demand; one record for all the contexts that share their lists.
+  struct TListRecords {
+    std::vector<TGLStateTypes> States;
+    std::vector<bool> LoadsMatrices;
+  };
+  std::shared_ptr<TListRecords> FLists = std::make_shared<TListRecords>();
   TGLTransformation* FTransformation = nullptr;
   uint32_t FCurrentList = 0;
   bool FInsideList = false;

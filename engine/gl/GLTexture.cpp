@@ -133,7 +133,7 @@ TGLTexture::~TGLTexture() {
   TGLContext* context = TGLContext::CurrentGLContext();
   if (!context) return;
   for (const THandle& h : FHandles)
-    if (h.Name != 0 && h.ContextSerial == context->Serial()) {
+    if (h.Name != 0 && h.ShareGroup == context->ShareGroup()) {
       gl::DeleteTextures(1, &h.Name);
       context->GLStates().TextureDeleted(h.Name);
     }
@@ -277,7 +277,7 @@ TGLTextureTarget TGLTexture::CurrentTarget() const {
   TGLContext* context = TGLContext::CurrentGLContext();
   if (context)
     for (const THandle& h : FHandles)
-      if (h.ContextSerial == context->Serial() && h.Name != 0) return h.Target;
+      if (h.ShareGroup == context->ShareGroup() && h.Name != 0) return h.Target;
   return FImage->NativeTextureTarget();
 }
 
@@ -497,7 +497,7 @@ int32_t TGLTexture::TextureImageRequiredMemory() {
 void TGLTexture::DestroyHandles() {
   TGLContext* context = TGLContext::CurrentGLContext();
   for (const THandle& h : FHandles)
-    if (context && h.Name != 0 && h.ContextSerial == context->Serial()) {
+    if (context && h.Name != 0 && h.ShareGroup == context->ShareGroup()) {
       gl::DeleteTextures(1, &h.Name);
       context->GLStates().TextureDeleted(h.Name);
     }

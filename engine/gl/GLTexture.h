@@ -193,9 +193,9 @@ class TGLTexture : public TGLUpdateAbleObject {
   void NotifyChange(TPersistent* sender) override;
 
  private:
-  // One rendering context's GL texture.
+  // The GL texture of one group of contexts sharing their textures.
   struct THandle {
-    uint64_t ContextSerial = 0;
+    uint64_t ShareGroup = 0;
     GLuint Name = 0;
     TGLTextureTarget Target = ttNoShape;
     bool PixelsOutOfDate = true;

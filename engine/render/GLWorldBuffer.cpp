@@ -194,8 +194,10 @@ void TGLWorldBuffer::CreateRC(intptr_t nativeHandle, bool, int32_t) {
 
 void TGLWorldBuffer::DestroyRC() {
   if (!FRenderingContext) return;
-  // The context's lists die with it; the objects must not keep names that mean nothing.
-  if (TGLWorld* scene = CameraScene(); scene && FRenderingContext->IsValid()) {
+  // The context's lists die with it, unless another context shares them: the objects must
+  // not keep names that mean nothing.
+  if (TGLWorld* scene = CameraScene();
+      scene && FRenderingContext->IsValid() && !FRenderingContext->SharesWithOthers()) {
     try {
       TActivation active(*FRenderingContext);
       scene->Objects().DestroyHandles();

@@ -95,7 +95,7 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   void CreateRC(intptr_t nativeHandle, bool memoryContext, int32_t bufferCount = 1);
   void DestroyRC();
   bool RCInstantiated() const { return FRenderingContext != nullptr; }
-  TGLContext* RenderingContext() const { return FRenderingContext.get(); }
+  TGLContext* RenderingContext() const override { return FRenderingContext.get(); }
   // Where contexts come from; the context manager's factory when not set.
   void SetContextFactory(TGLContextFactory factory) { FContextFactory = std::move(factory); }
   // What the context's pixel format must offer, from the settings below.

@@ -308,9 +308,9 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   TGLObjectBBChanges FBBChanges = oBBcChild | oBBcStructure;
   THmgBoundingBox FBoundingBoxPersonalUnscaled, FBoundingBoxOfChildren;
 
-  // One display list per rendering context, told apart by the context's serial.
+  // One display list per group of contexts sharing their lists.
   struct TListHandle {
-    uint64_t ContextSerial = 0;
+    uint64_t ShareGroup = 0;
     uint32_t Name = 0;
     bool DataChanged = true;
   };

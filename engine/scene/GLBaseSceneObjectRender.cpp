@@ -85,10 +85,10 @@ void DrawAxes(TGLRenderContextInfo& rci, uint16_t pattern) {
   states.PopAttrib();
 }
 
-uint64_t CurrentContextSerial() {
+uint64_t CurrentShareGroup() {
   TGLContext* context = TGLContext::CurrentGLContext();
   Assert(context != nullptr, "No current rendering context");
-  return context->Serial();
+  return context->ShareGroup();
 }
 
 }  // namespace
@@ -173,14 +173,14 @@ void TGLBaseSceneObject::RenderSelf(TGLRenderContextInfo& rci) {
 void TGLBaseSceneObject::BuildList(TGLRenderContextInfo&) {}
 
 uint32_t TGLBaseSceneObject::GetHandle(TGLRenderContextInfo& rci) {
-  const uint64_t serial = CurrentContextSerial();
+  const uint64_t group = CurrentShareGroup();
   TListHandle* handle = nullptr;
   for (TListHandle& h : FListHandle)
-    if (h.ContextSerial == serial) handle = &h;
+    if (h.ShareGroup == group) handle = &h;
   if (!handle) {
     const uint32_t name = gl::GenLists(1);
     if (name == 0) return 0;
-    FListHandle.push_back({serial, name, true});
+    FListHandle.push_back({group, name, true});
     handle = &FListHandle.back();
   }
   if (FChanges & ocStructure) {
@@ -208,17 +208,17 @@ bool TGLBaseSceneObject::ListHandleAllocated() const {
   TGLContext* context = TGLContext::CurrentGLContext();
   if (!context) return false;
   for (const TListHandle& h : FListHandle)
-    if (h.ContextSerial == context->Serial()) return !h.DataChanged;
+    if (h.ShareGroup == context->ShareGroup()) return !h.DataChanged;
   return false;
 }
 
 void TGLBaseSceneObject::DestroyHandle() {
   if (FListHandle.empty()) return;
   TGLContext* context = TGLContext::CurrentGLContext();
-  const uint64_t serial = context ? context->Serial() : 0;
-  // Names of contexts that are not current die with their context.
+  const uint64_t group = context ? context->ShareGroup() : 0;
+  // Names of other groups die with their contexts.
   for (const TListHandle& h : FListHandle)
-    if (h.ContextSerial == serial) gl::DeleteLists(h.Name, 1);
+    if (h.ShareGroup == group) gl::DeleteLists(h.Name, 1);
   FListHandle.clear();
 }
 

@@ -112,12 +112,12 @@ void TGLDummyCube::DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool ren
   TGLContext* context = TGLContext::CurrentGLContext();
   Assert(context != nullptr, "No current rendering context");
   TGLStateCache& states = *rci.GLStates;
-  if (FGroupList.Name == 0 || FGroupList.ContextSerial != context->Serial()) {
+  if (FGroupList.Name == 0 || FGroupList.ShareGroup != context->ShareGroup()) {
     // A name of another context dies with that context.
     FGroupList = {};
     const uint32_t name = gl::GenLists(1);
     if (name == 0) return;
-    FGroupList = {context->Serial(), name};
+    FGroupList = {context->ShareGroup(), name};
     states.NewList(name, GL_COMPILE);
     // Children are recorded relative to this group, so the list stays right when the camera
     // or the group moves.
@@ -153,7 +153,8 @@ void TGLDummyCube::DestroyHandle() {
 void TGLDummyCube::ReleaseGroupList() {
   if (FGroupList.Name == 0) return;
   TGLContext* context = TGLContext::CurrentGLContext();
-  if (context && context->Serial() == FGroupList.ContextSerial) gl::DeleteLists(FGroupList.Name, 1);
+  if (context && context->ShareGroup() == FGroupList.ShareGroup)
+    gl::DeleteLists(FGroupList.Name, 1);
   FGroupList = {};
 }
 

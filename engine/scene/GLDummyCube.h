@@ -64,9 +64,9 @@ class TGLDummyCube : public TGLCameraInvariantObject {
   std::unique_ptr<TGLColor> FEdgeColor;
   bool FVisibleAtRunTime = false;
   bool FAmalgamate = false;
-  // The amalgamated group's list: its GL name and the context it was compiled in.
+  // The amalgamated group's list: its GL name and the contexts (share group) it serves.
   struct TGroupList {
-    uint64_t ContextSerial = 0;
+    uint64_t ShareGroup = 0;
     uint32_t Name = 0;
   } FGroupList;
 };

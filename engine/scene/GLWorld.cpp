@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/base/Exception.h"
+#include "engine/gl/GLContext.h"
 #include "engine/scene/GLLightSource.h"
 
 namespace ukh {
@@ -43,11 +44,21 @@ void TGLWorld::NotifyChange(TPersistent*) {
 void TGLWorld::AddBuffer(IGLWorldBufferClient* buffer) {
   if (!buffer || std::find(FBuffers.begin(), FBuffers.end(), buffer) != FBuffers.end()) return;
   FBuffers.push_back(buffer);
+  TGLContext* context = buffer->RenderingContext();
+  if (FBuffers.size() == 1 || !FBaseContext) {
+    FBaseContext = context;
+  } else if (context && context != FBaseContext && !context->IsValid()) {
+    // Refused where the platform cannot (the lists are then compiled for this context too).
+    context->ShareLists(*FBaseContext);
+  }
 }
 
 void TGLWorld::RemoveBuffer(IGLWorldBufferClient* buffer) {
-  FBuffers.erase(std::remove(FBuffers.begin(), FBuffers.end(), buffer), FBuffers.end());
+  const auto it = std::find(FBuffers.begin(), FBuffers.end(), buffer);
+  if (it == FBuffers.end()) return;
+  FBuffers.erase(it);
   if (FCurrentBuffer == buffer) FCurrentBuffer = nullptr;
+  FBaseContext = FBuffers.empty() ? nullptr : FBuffers.front()->RenderingContext();
 }
 
 void TGLWorld::Progress(double deltaTime, double newTime) {

@@ -14,12 +14,16 @@ namespace ukh {
 class TGLWorld;
 class TGLLightSource;
 class TGLCamera;
+class TGLContext;
 
-// What a viewer's render buffer offers the scene: it is told of every change. The render
-// layer implements it; the buffer unregisters itself before it dies.
+// What a viewer's render buffer offers the scene: it is told of every change, and its context
+// shares display lists with the other buffers' of the scene. The render layer implements it;
+// the buffer unregisters itself before it dies.
 class IGLWorldBufferClient {
  public:
   virtual void SceneChanged(TPersistent* sender) = 0;
+  // The buffer's rendering context; null for a client that draws nothing.
+  virtual TGLContext* RenderingContext() const { return nullptr; }
 
  protected:
   ~IGLWorldBufferClient() = default;
@@ -53,10 +57,15 @@ class TGLWorld : public TGLUpdateAbleComponent {
   bool IsUpdating() const { return FUpdateCount > 0 || IsLoading() || IsDestroying(); }
   void NotifyChange(TPersistent* sender) override;
 
-  // Adding a listed buffer does nothing.
+  // Adding a listed buffer does nothing. The first buffer's context becomes the base context;
+  // a later buffer's context, not yet made, is made to share display lists and textures with
+  // it, so every viewer of the scene draws from one copy of them.
   void AddBuffer(IGLWorldBufferClient* buffer);
+  // Removing the last buffer drops the base context; removing another makes the first
+  // remaining buffer's context the base.
   void RemoveBuffer(IGLWorldBufferClient* buffer);
   const std::vector<IGLWorldBufferClient*>& Buffers() const { return FBuffers; }
+  TGLContext* BaseContext() const { return FBaseContext; }
 
   // One progress walk: OnBeforeProgress, the tree's DoProgress, OnProgress.
   void Progress(double deltaTime, double newTime);
@@ -86,6 +95,7 @@ class TGLWorld : public TGLUpdateAbleComponent {
   std::unique_ptr<TGLWorldRootObject> FObjects;
   std::array<TGLLightSource*, cMaxLights> FLights{};
   std::vector<IGLWorldBufferClient*> FBuffers;
+  TGLContext* FBaseContext = nullptr;
   TGLCamera* FCurrentGLCamera = nullptr;
   IGLWorldBufferClient* FCurrentBuffer = nullptr;
   TGLObjectsSorting FObjectsSorting = TGLObjectsSorting::osRenderBlendedLast;

@@ -201,12 +201,26 @@ TEST_F(ContextPixels, SharedContextSeesTheOthersDisplayLists) {
   Context().Deactivate();
 
   platform::TEGLHeadlessContext second(64, 64);
+  EXPECT_FALSE(Context().SharesWithOthers());
   ASSERT_TRUE(second.ShareLists(Context()));
   second.CreateContext(0);
+  // One group: GL names and what their lists change are the same in both.
+  EXPECT_EQ(second.ShareGroup(), Context().ShareGroup());
+  EXPECT_NE(second.Serial(), Context().Serial());
+  EXPECT_TRUE(Context().SharesWithOthers());
+  EXPECT_EQ(second.GLStates().ListStates(list), States().ListStates(list));
+  EXPECT_NE(second.GLStates().ListStates(list), 0u);
   second.Activate();
   EXPECT_TRUE(gl::IsList(list));
   second.Deactivate();
   second.DestroyContext();
+  EXPECT_FALSE(Context().SharesWithOthers());
+  // A context made without sharing is a group of its own.
+  platform::TEGLHeadlessContext third(64, 64);
+  third.CreateContext(0);
+  EXPECT_EQ(third.ShareGroup(), third.Serial());
+  EXPECT_FALSE(third.ShareLists(Context()));  // too late once made
+  third.DestroyContext();
   Context().Activate();
 }
 

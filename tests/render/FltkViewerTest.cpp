@@ -2,7 +2,8 @@
 // one repaint, and the window shows the scene (read back from the window's back buffer before
 // the swap, and saved as "fltk_viewer.png" with ImageMagick's import when it is installed);
 // the context has the pixel format the buffer asks for; the swap interval follows VSync where
-// the driver offers swap control; a moved window gets a size message.
+// the driver offers swap control; a moved window gets a size message; two windows of one
+// scene share its display lists.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -221,6 +222,28 @@ TEST(FltkViewerTest, MovingTheWindowPostsASizeMessage) {
   ASSERT_TRUE(v.NextFrame());
   ASSERT_TRUE(RunUntil([&] { return v.glWindow.SizeMessageCount() == served + 1; }));
   EXPECT_EQ(v.viewer.Buffer().ViewPort(), (TVector4i{0, 0, 200, 160}));
+}
+
+TEST(FltkViewerTest, TwoWindowsOfOneSceneShareItsDisplayLists) {
+  if (!platform::TXvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  StartDisplay();
+  TShownViewer v;
+  ASSERT_TRUE(v.Show());
+  const int builds = v.cube->BuildCount;
+  ASSERT_GE(builds, 1);
+
+  TGLWorldViewer otherViewer;
+  otherViewer.SetCamera(v.camera);
+  Fl_Window otherWindow(240, 0, 220, 180, "Other viewer");
+  platform::TFltkGLViewer otherGLWindow(10, 10, 200, 160, otherViewer);
+  otherWindow.end();
+  otherWindow.show();
+  ASSERT_TRUE(RunUntil([&] { return otherViewer.Buffer().FrameCount() > 0; }));
+  EXPECT_EQ(otherViewer.Buffer().RenderingContext()->ShareGroup(),
+            v.viewer.Buffer().RenderingContext()->ShareGroup());
+  EXPECT_EQ(v.cube->BuildCount, builds) << "the second window compiled its own list";
+  otherWindow.hide();
+  Fl::wait(0);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The viewer and its render buffer on a headless host: invalidation on scene changes (one
 // paint per change, none for changes made while a frame is drawn), context creation and its
 // log entries, the frame's clear and swap, frame counting, the field of view, the swap
-// interval, the size message of a moved window and GL errors.
+// interval, the size message of a moved window, the display lists and textures the viewers of
+// one scene share, and GL errors.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "engine/formats/PictureStream.h"
 #include "engine/gl/GLLog.h"
+#include "engine/gl/GLPersistentImage.h"
+#include "engine/gl/GLTexture.h"
 #include "engine/scene/GLCamera.h"
 #include "engine/scene/GLLightSource.h"
 #include "engine/scene/GLWorld.h"
@@ -255,6 +259,59 @@ TEST_F(WorldViewerTest, AMovedWindowGetsOneSizeMessageAtItsNextPaint) {
   EXPECT_EQ(host.Buffer().ViewPort(), (TVector4i{0, 0, 64, 48}));
   host.Paint();
   EXPECT_EQ(host.PendingSizeMessages(), 0);
+}
+
+TEST_F(WorldViewerTest, ViewersOfOneSceneShareItsDisplayListsAndTextures) {
+  // A 2 x 2 white picture on the cube, so that there is a texture to upload.
+  TGLGraphic picture{cBitmapClassName, 24, {}};
+  picture.Image.Width = picture.Image.Height = 2;
+  picture.Image.Pixels.assign(16, 255);
+  dynamic_cast<TGLPersistentImage&>(cube->Material().Texture().Image())
+      .Picture()
+      .SetGraphic(picture);
+  cube->Material().Texture().SetDisabled(false);
+
+  host.CreateWindow();
+  host.Paint();
+  ASSERT_EQ(cube->BuildCount, 1);
+  const uint64_t uploads = gl::CallCount("glTexImage2D");
+  const TRGBA8 first = host.Context()->ReadPixel(32, 24);
+
+  THeadlessViewer second(64, 48);
+  second.Buffer().SetCamera(camera);
+  second.CreateWindow();
+  EXPECT_EQ(scene.BaseContext(), host.Buffer().RenderingContext());
+  EXPECT_EQ(second.Context()->ShareGroup(), host.Context()->ShareGroup());
+  second.Paint();
+  EXPECT_EQ(cube->BuildCount, 1) << "the second viewer compiled its own list";
+  EXPECT_EQ(gl::CallCount("glTexImage2D"), uploads) << "the second viewer uploaded again";
+  EXPECT_EQ(second.Context()->ReadPixel(32, 24), first);
+
+  // One rebuild after a structural change serves both.
+  cube->SetSize(0.8f);
+  host.Paint();
+  second.Paint();
+  EXPECT_EQ(cube->BuildCount, 2);
+
+  // The first viewer's context goes: the lists live on in the second, which is now the base;
+  // a context made again joins it.
+  host.Viewer().WindowDestroyed();
+  EXPECT_EQ(scene.BaseContext(), second.Buffer().RenderingContext());
+  second.Paint();
+  EXPECT_EQ(cube->BuildCount, 2);
+  EXPECT_EQ(second.Context()->ReadPixel(32, 24), first);
+  host.CreateWindow();
+  host.Paint();
+  EXPECT_EQ(cube->BuildCount, 2);
+  EXPECT_EQ(host.Context()->ReadPixel(32, 24), first);
+
+  // Once no context of the group is left, a new one compiles again.
+  host.Viewer().WindowDestroyed();
+  second.Viewer().WindowDestroyed();
+  EXPECT_EQ(scene.BaseContext(), nullptr);
+  host.CreateWindow();
+  host.Paint();
+  EXPECT_EQ(cube->BuildCount, 3);
 }
 
 // A scene object whose drawing makes a GL error.
