@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/base/Exception.h"
 #include "engine/math/Matrix.h"
+#include "engine/scene/XArchive.h"
 
 namespace ukh {
 
@@ -179,6 +181,25 @@ void TGLCustomCoordinates::WriteCoordinatesBytes(uint8_t out[16]) const {
 
 void TGLCustomCoordinates::ReadCoordinatesBytes(const uint8_t in[16]) {
   std::memcpy(&FCoords, in, 16);
+}
+
+void TGLCustomCoordinates::WriteToFiler(TXArchiveWriter& writer) const {
+  writer.WriteInteger(0);
+  writer.WriteBoolean(true);
+  uint8_t bytes[16];
+  WriteCoordinatesBytes(bytes);
+  writer.WriteRaw(bytes, sizeof bytes);
+}
+
+void TGLCustomCoordinates::ReadFromFiler(TXArchiveReader& reader) {
+  const int32_t version = reader.ReadInteger();
+  if (version != 0)
+    throw EXArchiveError("Coordinates of version " + std::to_string(version) +
+                         " cannot be read (only version 0)");
+  if (!reader.ReadBoolean()) return;
+  uint8_t bytes[16];
+  reader.ReadRaw(bytes, sizeof bytes);
+  ReadCoordinatesBytes(bytes);
 }
 
 }  // namespace ukh

@@ -20,6 +20,8 @@ enum class TGLCoordinatesStyle : uint8_t {
 };
 
 class TGLCustomCoordinates;
+class TXArchiveReader;
+class TXArchiveWriter;
 
 // Implemented by owners that must hear of a holder change before its notification goes on.
 class IGLCoordinatesUpdateAble {
@@ -108,6 +110,13 @@ class TGLCustomCoordinates : public TGLUpdateAbleObject {
   // The 16-byte stored form: X, Y, Z, W as little-endian float32. Reading does not notify.
   void WriteCoordinatesBytes(uint8_t out[16]) const;
   void ReadCoordinatesBytes(const uint8_t in[16]);
+  // The stream form of a holder embedded in another component's stored data: version 0, a
+  // Boolean saying the coordinates follow (always true here), then their 16 bytes.
+  void WriteToFiler(TXArchiveWriter& writer) const;
+  // Reads that form without notifying; without coordinates (false) the holder keeps what it
+  // holds, as no default copy is kept. Another version, or data that ends early, throws
+  // EXArchiveError and leaves the holder as it was.
+  void ReadFromFiler(TXArchiveReader& reader);
 
   // Tells an IGLCoordinatesUpdateAble owner first (even while updating), then the usual chain.
   void NotifyChange(TPersistent* sender) override;

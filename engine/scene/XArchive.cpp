@@ -113,15 +113,14 @@ void TXArchiveWriter::WriteString(const std::string& value) {
 void TXArchiveReader::Need(size_t count, const char* what) const {
   if (count <= FSize - FPos) return;
   char text[160];
-  std::snprintf(text, sizeof text,
-                "Behaviour archive ends early: %s needs %zu bytes at byte %zu, %zu left", what,
-                count, FPos, FSize - FPos);
+  std::snprintf(text, sizeof text, "%s ends early: %s needs %zu bytes at byte %zu, %zu left",
+                FSubject, what, count, FPos, FSize - FPos);
   throw EXArchiveError(text);
 }
 
 void TXArchiveReader::BadTag(const char* expected) const {
   char text[120];
-  std::snprintf(text, sizeof text, "Behaviour archive: value tag 0x%02X at byte %zu is not %s",
+  std::snprintf(text, sizeof text, "%s: value tag 0x%02X at byte %zu is not %s", FSubject,
                 unsigned(FData[FPos]), FPos, expected);
   throw EXArchiveError(text);
 }
@@ -208,6 +207,13 @@ std::string TXArchiveReader::ReadString() {
     AppendUtf8(s, u >= 0xD800 && u <= 0xDFFF ? cReplacement : char32_t(u));
   }
   return s;
+}
+
+bool TXArchiveReader::ReadBoolean() {
+  const TValueType tag = NextValue();
+  if (tag != TValueType::vaFalse && tag != TValueType::vaTrue) BadTag("a Boolean");
+  ++FPos;
+  return tag == TValueType::vaTrue;
 }
 
 void TXArchiveReader::ReadRaw(uint8_t* out, size_t count) {

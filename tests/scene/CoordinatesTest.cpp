@@ -1,4 +1,5 @@
-// Coordinate holders: style rules, exact failure texts, notification order, stored form.
+// Coordinate holders: style rules, exact failure texts, notification order, stored form and
+// the stream form with its version and flag.
 #include "engine/scene/GLCoordinates.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "engine/base/Exception.h"
 #include "engine/math/Angles.h"
+#include "engine/scene/XArchive.h"
 
 namespace ukh {
 namespace {
@@ -148,6 +150,69 @@ TEST(CoordinatesTest, StoredFormIsFourLittleEndianFloats) {
   back.ReadCoordinatesBytes(expected);
   EXPECT_EQ(back.AsVector(), (TVector4f{1, -2, 0.5f, 1}));
   EXPECT_TRUE(owner.Log.empty()) << "reading the stored form must not notify";
+}
+
+TEST(CoordinatesTest, FilerFormIsVersionFlagAndTheSixteenBytes) {
+  // Two holders one after the other in one stream, as a component embedding them writes them.
+  TGLCoordinates3 position(nullptr, {1, -2, 0.5f, 1}, S::csPoint);
+  TGLCoordinates3 direction(nullptr, {0, 0, -1, 0}, S::csVector);
+  TXArchiveWriter writer;
+  position.WriteToFiler(writer);
+  direction.WriteToFiler(writer);
+  const std::vector<uint8_t> expected = {
+      0x02, 0x00, 0x09, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
+      0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3F,  // version 0, true, (1, -2, 0.5, 1)
+      0x02, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x80, 0xBF, 0x00, 0x00, 0x00, 0x00};  // version 0, true, (0, 0, -1, 0)
+  EXPECT_EQ(writer.Bytes(), expected);
+
+  TOrderOwner owner;
+  TGLCoordinates3 a(&owner, NullHmgPoint, S::csPoint), b(&owner, NullHmgVector, S::csVector);
+  TXArchiveReader reader(expected, "Coordinates");
+  a.ReadFromFiler(reader);
+  b.ReadFromFiler(reader);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(a.AsVector(), position.AsVector());
+  EXPECT_EQ(b.AsVector(), direction.AsVector());
+  EXPECT_TRUE(owner.Log.empty()) << "reading the stream form must not notify";
+  TXArchiveWriter again;
+  a.WriteToFiler(again);
+  b.WriteToFiler(again);
+  EXPECT_EQ(again.Bytes(), expected);
+}
+
+TEST(CoordinatesTest, FilerFormWithoutDataOrBrokenLeavesTheHolder) {
+  struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Error;  // null: read, holder unchanged, 3 bytes taken
+  } const cases[] = {
+      {"no data follows", {0x02, 0x00, 0x08, 0xAA}, nullptr},
+      {"version 1", {0x02, 0x01, 0x09}, "Coordinates of version 1 cannot be read (only version 0)"},
+      {"no flag",
+       {0x02, 0x00, 0x02, 0x01},
+       "Coordinates: value tag 0x02 at byte 2 is not a Boolean"},
+      {"cut short",
+       {0x02, 0x00, 0x09, 0x00, 0x00, 0x80, 0x3F},
+       "Coordinates ends early: raw data needs 16 bytes at byte 3, 4 left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGLCoordinates3 h(nullptr, {4, 5, 6, 1}, S::csPoint);
+    TXArchiveReader reader(c.Bytes, "Coordinates");
+    if (c.Error) {
+      try {
+        h.ReadFromFiler(reader);
+        ADD_FAILURE() << "read";
+      } catch (const EXArchiveError& e) {
+        EXPECT_STREQ(e.what(), c.Error);
+      }
+    } else {
+      h.ReadFromFiler(reader);
+      EXPECT_EQ(reader.Position(), 3u);
+    }
+    EXPECT_EQ(h.AsVector(), (TVector4f{4, 5, 6, 1}));
+  }
 }
 
 }  // namespace
