@@ -181,6 +181,11 @@ TGLFeatures ReadGLFeatures(const TGLProcAddressLoader& getProcAddress) {
   if (version) std::sscanf(version, "%d.%d", &f.MajorVersion, &f.MinorVersion);
   const char* ext = reinterpret_cast<const char*>(detail::gEntry.glGetString(GL_EXTENSIONS));
   f.ARB_multitexture = f.VersionAtLeast(1, 3) || HasToken(ext, "GL_ARB_multitexture");
+  if (f.ARB_multitexture) {
+    GLint units = 1;
+    detail::gEntry.glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    f.MaxTextureUnits = units < 1 ? 1 : units;
+  }
   f.ARB_texture_non_power_of_two =
       f.VersionAtLeast(2, 0) || HasToken(ext, "GL_ARB_texture_non_power_of_two");
   f.SGIS_generate_mipmap = f.VersionAtLeast(1, 4) || HasToken(ext, "GL_SGIS_generate_mipmap");

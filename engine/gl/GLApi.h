@@ -352,6 +352,7 @@ struct TGLFeatures {
   int MajorVersion = 0;
   int MinorVersion = 0;
   bool ARB_multitexture = false;
+  int MaxTextureUnits = 1;  // fixed-function texture units (GL_MAX_TEXTURE_UNITS)
   bool ARB_texture_non_power_of_two = false;
   bool SGIS_generate_mipmap = false;
   bool EXT_texture_lod = false;

@@ -7,6 +7,7 @@
 #include "engine/gl/GLLog.h"
 #include "engine/gl/GLMaterialLibrary.h"
 #include "engine/gl/GLTexture.h"
+#include "engine/gl/GLTextureEx.h"
 
 namespace ukh {
 
@@ -134,6 +135,11 @@ void TGLMaterial::SetPolygonMode(TGLPolygonMode v) {
 TGLTexture& TGLMaterial::Texture() {
   if (!FTexture) FTexture = std::make_unique<TGLTexture>(this);
   return *FTexture;
+}
+
+TGLTextureEx& TGLMaterial::TextureEx() {
+  if (!FTextureEx) FTextureEx = std::make_unique<TGLTextureEx>(this);
+  return *FTextureEx;
 }
 
 void TGLMaterial::NotifyTexMapChange(TPersistent*) {
@@ -289,14 +295,20 @@ void TGLMaterial::Apply(TGLRenderContextInfo& rci) {
   else
     s.Enable(stFog);
 
-  if (FTexture) FTexture->Apply(rci);
+  if (UsesTextureEx())
+    FTextureEx->Apply(rci);
+  else if (FTexture)
+    FTexture->Apply(rci);
 
   if (!rci.IgnoreDepthRequests) FDepthProperties->Apply(rci);
 }
 
 bool TGLMaterial::UnApply(TGLRenderContextInfo& rci) {
   if (currentLibMaterial) return currentLibMaterial->UnApply(rci);
-  if (FTexture) FTexture->UnApply(rci);
+  if (UsesTextureEx())
+    FTextureEx->UnApply(rci);
+  else if (FTexture)
+    FTexture->UnApply(rci);
   return false;
 }
 
@@ -306,12 +318,18 @@ bool TGLMaterial::Blended() const {
          FBlendingMode == bmModulate;
 }
 
+bool TGLMaterial::UsesTextureEx() const {
+  return FTextureEx && FTextureEx->Count() > 0 && (!FTexture || FTextureEx->IsTextureEnabled(0));
+}
+
 void TGLMaterial::PrepareBuildList() {
   if (FTexture && FTexture->Enabled()) FTexture->PrepareBuildList();
+  if (FTextureEx) FTextureEx->PrepareBuildList();
 }
 
 void TGLMaterial::DestroyHandles() {
   if (FTexture) FTexture->DestroyHandles();
+  if (FTextureEx) FTextureEx->DestroyHandles();
 }
 
 void TGLMaterial::Assign(const TGLMaterial& source) {
@@ -329,6 +347,10 @@ void TGLMaterial::Assign(const TGLMaterial& source) {
     Texture().Assign(*source.FTexture);
   else
     FTexture.reset();
+  if (source.FTextureEx)
+    TextureEx().Assign(*source.FTextureEx);
+  else
+    FTextureEx.reset();
   FLibMaterialName = source.FLibMaterialName;
   SetMaterialLibrary(source.FMaterialLibrary);
   SetLibMaterialName(source.FLibMaterialName);

@@ -17,6 +17,7 @@
 namespace ukh {
 
 class TGLTexture;
+class TGLTextureEx;
 class TGLLibMaterial;
 class TGLMaterialLibrary;
 
@@ -184,6 +185,10 @@ class TGLMaterial : public TGLUpdateAbleObject {
   // Created on first access.
   TGLTexture& Texture();
   bool HasTexture() const { return FTexture != nullptr; }
+  // Extra texture units, created on first access. They take over from Texture when their unit
+  // 0 is enabled or there is no Texture; otherwise Texture alone is applied.
+  TGLTextureEx& TextureEx();
+  bool HasTextureEx() const { return FTextureEx != nullptr; }
 
   // The library link. Setting either looks the name up; see SetLibMaterialName.
   TGLMaterialLibrary* MaterialLibrary() const { return FMaterialLibrary; }
@@ -229,7 +234,11 @@ class TGLMaterial : public TGLUpdateAbleObject {
   std::unique_ptr<TGLDepthProperties> FDepthProperties;
   TGLBlendingMode FBlendingMode = bmOpaque;
   std::unique_ptr<TGLBlendingParameters> FBlendingParams;
+  // Whether the extra units, not Texture, are applied.
+  bool UsesTextureEx() const;
+
   std::unique_ptr<TGLTexture> FTexture;
+  std::unique_ptr<TGLTextureEx> FTextureEx;
   TGLMaterialLibrary* FMaterialLibrary = nullptr;
   std::string FLibMaterialName;
   TGLMaterialOptions FMaterialOptions = 0;

@@ -763,10 +763,28 @@ void TGLStateCache::SetActiveTextureEnabled(TGLTextureTarget target, bool on) {
   on ? gl::Enable(cTargets[target]) : gl::Disable(cTargets[target]);
 }
 
+void TGLStateCache::SetTextureMatrix(int unit, const TMatrix4f& m) {
+  CheckUnit(unit);
+  const bool other = unit != FValues.ActiveTexture && gl::CurrentFeatures().ARB_multitexture;
+  gl::MatrixMode(GL_TEXTURE);
+  if (other) gl::ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  gl::LoadMatrixf(&m.X.X);
+  gl::MatrixMode(GL_MODELVIEW);
+  if (other) gl::ActiveTexture(GLenum(GL_TEXTURE0 + FValues.ActiveTexture));
+  FTextureMatrixIsIdentity[unit] = false;
+}
+
+void TGLStateCache::ResetTextureMatrix(int unit) {
+  CheckUnit(unit);
+  if (FTextureMatrixIsIdentity[unit]) return;
+  SetTextureMatrix(unit, IdentityHmgMatrix);
+  FTextureMatrixIsIdentity[unit] = true;
+}
+
 void TGLStateCache::ResetAllGLTextureMatrix() {
   const bool multi = gl::CurrentFeatures().ARB_multitexture;
   bool any = false;
-  for (int unit = 3; unit >= 0; --unit) {
+  for (int unit = cMaxTextureUnits - 1; unit >= 0; --unit) {
     if (FTextureMatrixIsIdentity[unit]) continue;
     if (unit > 0 && !multi) {
       FTextureMatrixIsIdentity[unit] = true;  // the unit does not exist

@@ -14,6 +14,7 @@
 
 #include "engine/gl/GLApi.h"
 #include "engine/gl/GLMultitexture.h"
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector.h"
 
 namespace ukh {
@@ -306,6 +307,10 @@ class TGLStateCache {
   void SetTextureMatrixIsIdentity(int unit, bool identity) {
     FTextureMatrixIsIdentity[unit] = identity;
   }
+  // Loads `m` as `unit`'s texture matrix, or the identity; the matrix mode (model-view) and
+  // the active unit are as before afterwards.
+  void SetTextureMatrix(int unit, const TMatrix4f& m);
+  void ResetTextureMatrix(int unit);
   // The active unit's texture environment: GL_TEXTURE_ENV_MODE and GL_TEXTURE_ENV_COLOR.
   void SetTextureEnvMode(GLenum mode);
   void SetTextureEnvColor(const TVector4f& color);
@@ -406,7 +411,10 @@ class TGLStateCache {
   TGLTransformation* FTransformation = nullptr;
   uint32_t FCurrentList = 0;
   bool FInsideList = false;
-  bool FTextureMatrixIsIdentity[4] = {false, false, false, false};
+  // Units 0 to 3 are reset at the first frame whatever they hold; the others are only ever
+  // changed through SetTextureMatrix.
+  bool FTextureMatrixIsIdentity[cMaxTextureUnits] = {false, false, false, false,
+                                                     true,  true,  true,  true};
   int32_t FMaxLights = 0;
   int32_t FMaxTextureSize = 0;
   bool FFixedFunctionPipeLight = true;

@@ -563,32 +563,39 @@ void TGLTexture::UnApplyMappingMode(TGLStateCache& states) {
   }
 }
 
-void TGLTexture::Apply(TGLRenderContextInfo& rci) {
+void TGLTexture::Apply(TGLRenderContextInfo& rci, int unit) {
   if (IsMultisample(CurrentTarget())) return;
   if (!TGLContext::CurrentGLContext() || !rci.GLStates) return;
+  const bool multi = gl::CurrentFeatures().ARB_multitexture;
+  if (unit != 0 && (!multi || unit >= gl::CurrentFeatures().MaxTextureUnits)) return;
   TGLStateCache& s = *rci.GLStates;
   const GLuint name = GetHandle(s);
   if (!FDisabled && name != 0) {
     const TGLTextureTarget target = CurrentTarget();
-    if (gl::CurrentFeatures().ARB_multitexture) s.SetActiveTexture(0);
-    s.SetTextureBinding(0, target, name);
+    if (multi) s.SetActiveTexture(unit);
+    s.SetTextureBinding(unit, target, name);
     s.SetActiveTextureEnabled(target, true);
     s.SetTextureEnvMode(GLenum(cTextureModes[FTextureMode]));
     s.SetTextureEnvColor(FEnvColor->Color());
     ApplyMappingMode(s);
+    // Everything else addresses unit 0, and expects it active.
+    if (unit != 0) s.SetActiveTexture(0);
   }
   // Texture coordinates reach unit 0: the geometry's immediate-mode and array calls address
   // the main unit already, so there is nothing to re-route.
 }
 
-void TGLTexture::UnApply(TGLRenderContextInfo& rci) {
+void TGLTexture::UnApply(TGLRenderContextInfo& rci, int unit) {
   if (FDisabled || !TGLContext::CurrentGLContext() || !rci.GLStates) return;
   const TGLTextureTarget target = CurrentTarget();
   if (target == ttNoShape || IsMultisample(target)) return;
+  const bool multi = gl::CurrentFeatures().ARB_multitexture;
+  if (unit != 0 && (!multi || unit >= gl::CurrentFeatures().MaxTextureUnits)) return;
   TGLStateCache& s = *rci.GLStates;
-  if (gl::CurrentFeatures().ARB_multitexture) s.SetActiveTexture(0);
+  if (multi) s.SetActiveTexture(unit);
   s.SetActiveTextureEnabled(target, false);
   UnApplyMappingMode(s);
+  if (unit != 0) s.SetActiveTexture(0);
 }
 
 void TGLTexture::Assign(const TGLTexture& source) {

@@ -184,10 +184,11 @@ class TGLTexture : public TGLUpdateAbleObject {
   // Deletes the GL texture of the current context and forgets those of others.
   void DestroyHandles();
 
-  // Binds the texture and sets its environment for drawing (uploading first, even while
-  // disabled); nothing is bound while disabled.
-  void Apply(TGLRenderContextInfo& rci);
-  void UnApply(TGLRenderContextInfo& rci);
+  // Binds the texture on texture unit `unit` and sets that unit's environment and coordinate
+  // generation for drawing (uploading first, even while disabled); nothing is bound while
+  // disabled or on a unit GL does not have. Unit 0 is the active one afterwards.
+  void Apply(TGLRenderContextInfo& rci, int unit = 0);
+  void UnApply(TGLRenderContextInfo& rci, int unit = 0);
 
   void Assign(const TGLTexture& source);
   void NotifyChange(TPersistent* sender) override;

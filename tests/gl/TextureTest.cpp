@@ -2,11 +2,12 @@
 // coordinates put them, the alpha rules as uploaded, the luminance rule in decal mode, the
 // normal-map coordinate generation of the houses, mipmap levels, sampling parameters, the
 // error picture, and that a picture is converted and sent once per change, not per frame;
-// object-linear, eye-linear and sphere coordinate generation.
+// object-linear, eye-linear and sphere coordinate generation; extra texture units.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/gl/GLImageResample.h"
@@ -15,6 +16,7 @@
 #include "engine/gl/GLPersistentImage.h"
 #include "engine/gl/GLRenderContextInfo.h"
 #include "engine/gl/GLTexture.h"
+#include "engine/gl/GLTextureEx.h"
 #include "tests/gl/GLTestContext.h"
 
 namespace ukh::test {
@@ -310,6 +312,79 @@ TEST_F(TexturePixels, LinearAndSphereCoordinateGeneration) {
     EXPECT_TRUE(PixelIs(cWidth / 2, cHeight / 2, Rgba(want)));
   }
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+}
+
+TEST_F(TexturePixels, ExtraTextureUnitsBindTheirTexturesOnTheirUnits) {
+  // One-colour pictures, so that a unit's texture coordinates do not matter; the main texture
+  // and unit 0 replace the colour (decal), unit 1 multiplies it (modulate).
+  auto solid = [](TRGB c) { return Graphic(2, 2, {c, c, c, c}); };
+  constexpr TRGB red{255, 0, 0}, yellow{255, 255, 0}, cyan{0, 255, 255}, green{0, 255, 0};
+  auto unit = [&](TGLMaterial& m, int index, TGLGraphic picture, TGLTextureMode mode) {
+    TGLTextureExItem& item = m.TextureEx().Add();
+    item.SetTextureIndex(index);
+    PictureOf(item.Texture()).SetGraphic(std::move(picture));
+    item.Texture().SetTextureMode(mode);
+    item.Texture().SetDisabled(false);
+    return &item;
+  };
+  auto mainTexture = [&](TGLMaterial& m) {
+    PictureOf(m.Texture()).SetGraphic(solid(red));
+    m.Texture().SetDisabled(false);
+  };
+  struct {
+    const char* Name;
+    std::function<void(TGLMaterial&)> Set;
+    TRGB Expect;
+  } const cases[] = {
+      {"the main texture", [&](TGLMaterial& m) { mainTexture(m); }, red},
+      // Extra units without unit 0 leave the main texture in charge.
+      {"unit 1 beside the main texture",
+       [&](TGLMaterial& m) {
+         mainTexture(m);
+         unit(m, 1, solid(cyan), tmModulate);
+       },
+       red},
+      // With unit 0 the extra units replace it: yellow on unit 0 times cyan on unit 1.
+      {"units 0 and 1",
+       [&](TGLMaterial& m) {
+         mainTexture(m);
+         unit(m, 0, solid(yellow), tmDecal);
+         unit(m, 1, solid(cyan), tmModulate);
+       },
+       green},
+      {"unit 1 without a main texture",
+       [&](TGLMaterial& m) { unit(m, 1, solid(cyan), tmModulate); },
+       {0, 204, 204}},  // the unlit colour, 0.8 grey, times cyan
+      // A texture matrix: coordinates scaled by 1 and moved half a picture across, so the
+      // bottom-left quarter of the view shows the bottom-right quadrant.
+      {"unit 0 with an offset",
+       [&](TGLMaterial& m) {
+         TGLTextureExItem* item = unit(m, 0, Quadrants(2), tmDecal);
+         item->Texture().SetMagFilter(maNearest);
+         item->SetTextureOffset({0.5f, 0, 0});
+       },
+       cBR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGLMaterial m(nullptr);
+    c.Set(m);
+    Frame(m);
+    EXPECT_TRUE(PixelIs(cWidth / 4, cHeight / 4, Rgba(c.Expect)));
+    // Un-applied: no unit is left enabled, unit 0 is active, no texture matrix stays.
+    for (int u = 0; u < 2; ++u) {
+      glActiveTexture(GLenum(GL_TEXTURE0 + u));
+      EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit " << u;
+      TMatrix4f texture;
+      glGetFloatv(GL_TEXTURE_MATRIX, texture.data());
+      EXPECT_EQ(texture, IdentityHmgMatrix) << "unit " << u;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(States().ActiveTexture(), 0);
+  }
+  // Unit 7 is the last fixed-function unit the context has; beyond, units are refused.
+  TGLMaterial m(nullptr);
+  EXPECT_THROW(m.TextureEx().Add().SetTextureIndex(8), ETexture);
 }
 
 TEST_F(TexturePixels, MipmapLevelsBuiltInSoftwareFromTheResampledPicture) {
