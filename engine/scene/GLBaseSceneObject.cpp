@@ -90,6 +90,7 @@ TGLBaseSceneObject::TGLBaseSceneObject(TComponent* owner)
 TGLBaseSceneObject::~TGLBaseSceneObject() {
   BeginDestruction();
   RemoveCamerasFromSubtree();
+  FEffects.reset();
   FBehaviours.reset();
   DestroyHandle();
   // Only a detached object dies: an attached one is owned by its parent's list, which lets go
@@ -121,12 +122,18 @@ void TGLBaseSceneObject::SetRotation(const TGLCustomCoordinates& v) {
   TransformationChanged();
 }
 
-void TGLBaseSceneObject::RebuildMatrix() {
+TMatrix4f TGLBaseSceneObject::ComputeLocalMatrix() const {
   const TVector4f& scale = FScaling->AsVector();
-  FLocalMatrix.X = ScaleVector(CrossProduct(FUp->AsVector(), FDirection->AsVector()), scale.X);
-  FLocalMatrix.Y = ScaleVector(FUp->AsVector(), scale.Y);
-  FLocalMatrix.Z = ScaleVector(FDirection->AsVector(), scale.Z);
-  FLocalMatrix.W = FPosition->AsVector();
+  TMatrix4f m;
+  m.X = ScaleVector(CrossProduct(FUp->AsVector(), FDirection->AsVector()), scale.X);
+  m.Y = ScaleVector(FUp->AsVector(), scale.Y);
+  m.Z = ScaleVector(FDirection->AsVector(), scale.Z);
+  m.W = FPosition->AsVector();
+  return m;
+}
+
+void TGLBaseSceneObject::RebuildMatrix() {
+  FLocalMatrix = ComputeLocalMatrix();
   FChanges = (FChanges & ~ocTransformation) | cAbsoluteFlags;
 }
 
@@ -572,6 +579,11 @@ TGLBehaviours& TGLBaseSceneObject::Behaviours() {
   return *FBehaviours;
 }
 
+TGLEffects& TGLBaseSceneObject::Effects() {
+  if (!FEffects) FEffects = std::make_unique<TGLEffects>(this);
+  return *FEffects;
+}
+
 // Deeper and later objects progress before their parents and earlier siblings.
 void TGLBaseSceneObject::DoProgress(const TGLProgressTimes& progressTime) {
   for (int i = Count() - 1; i >= 0; --i) {
@@ -579,6 +591,7 @@ void TGLBaseSceneObject::DoProgress(const TGLProgressTimes& progressTime) {
     Get(i)->DoProgress(progressTime);
   }
   if (FBehaviours) FBehaviours->DoProgress(progressTime);
+  if (FEffects) FEffects->DoProgress(progressTime);
   if (OnProgress) OnProgress(this, progressTime.DeltaTime, progressTime.NewTime);
 }
 
@@ -586,6 +599,7 @@ void TGLBaseSceneObject::Loaded() {
   TGLCoordinatesUpdateAbleComponent::Loaded();
   FPosition->SetW(1);
   if (FBehaviours) FBehaviours->Loaded();
+  if (FEffects) FEffects->Loaded();
 }
 
 // ---- bounds -------------------------------------------------------------------------------
@@ -728,7 +742,13 @@ const TPropertyTable& TGLBaseSceneObject::Properties() {
            [](C& o, std::span<const uint8_t> bytes) {
              ReadBehavioursData(o, bytes.data(), bytes.size());
            },
-           [](C& o) { return WriteBehavioursData(o).value_or(std::vector<uint8_t>()); })});
+           [](C& o) { return WriteBehavioursData(o).value_or(std::vector<uint8_t>()); }),
+       DataProperty<C>(
+           cEffectsDataPropertyName,
+           [](C& o, std::span<const uint8_t> bytes) {
+             ReadEffectsData(o, bytes.data(), bytes.size());
+           },
+           [](C& o) { return WriteEffectsData(o).value_or(std::vector<uint8_t>()); })});
   return table;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/gl/GLRenderContextInfo.h"
@@ -18,6 +19,7 @@ namespace ukh {
 
 class TGLWorld;
 class TGLBehaviours;
+class TGLEffects;
 
 // Dirty flags of FChanges.
 enum TGLObjectChange : uint8_t {
@@ -42,6 +44,13 @@ using TGLObjectStyles = uint8_t;
 
 using TGLProgressEvent = std::function<void(TPersistent* sender, double deltaTime, double newTime)>;
 using TNotifyEvent = std::function<void(TPersistent* sender)>;
+
+class TGLBaseSceneObject;
+
+// For CreateNew overrides: a new T, after checking that `self` is a T and not of a class
+// derived from T that forgot its own override.
+template <class T>
+std::unique_ptr<TGLBaseSceneObject> NewLike(const T& self, TComponent* owner);
 
 class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
  public:
@@ -199,9 +208,26 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   // Created on first use.
   TGLBehaviours& Behaviours();
   bool HasBehaviours() const { return FBehaviours != nullptr; }
+  TGLEffects& Effects();
+  bool HasEffects() const { return FEffects != nullptr; }
 
   void DoProgress(const TGLProgressTimes& progressTime) override;
   void Loaded() override;
+
+  // ---- copies -----------------------------------------------------------------------------
+  // Copies `source` (AssignFrom of this object's class), inside one scene update: the scene's
+  // buffers hear of it once.
+  void Assign(const TGLBaseSceneObject& source);
+  // The steps of Assign. Here: visibility and pickability, the local matrix (through
+  // SetMatrix), axes, sorting, culling, Rotation, OnProgress, behaviours and effects (dropped
+  // when the source has none), Tag and TagFloat; then the children are replaced by copies of
+  // the source's (same classes, each assigned from its source). A derived class copies its own
+  // part when `source` is of its class, then calls its base's.
+  virtual void AssignFrom(const TGLBaseSceneObject& source);
+  // A new object of this object's exact class, owned by `owner`'s caller; the copies of
+  // children are made with it. Every class that can be copied overrides it (NewLike);
+  // otherwise it fails "Assertion failure" naming the object rather than copy as a base object.
+  virtual std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const;
 
   // ---- bounds -----------------------------------------------------------------------------
   virtual TVector4f AxisAlignedDimensionsUnscaled();
@@ -276,6 +302,8 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
     __builtin_prefetch(last);
   }
   void RebuildMatrix();
+  // The local matrix the holders make, without storing it.
+  TMatrix4f ComputeLocalMatrix() const;
   // Steps after the "already marked" test of TransformationChanged.
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
@@ -303,6 +331,7 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   TGLVisibilityCulling FVisibilityCulling = TGLVisibilityCulling::vcInherited;
   int32_t FUpdateCount = 0;
   std::unique_ptr<TGLBehaviours> FBehaviours;
+  std::unique_ptr<TGLEffects> FEffects;
   TPersistent* FTagObject = nullptr;
   float FTagFloat = 0;
   TGLObjectBBChanges FBBChanges = oBBcChild | oBBcStructure;
@@ -319,5 +348,14 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   std::vector<float> distList;
   std::vector<TGLBaseSceneObject*> objList;
 };
+
+// Fails naming the object whose class cannot copy itself.
+[[noreturn]] void CannotCopy(const TGLBaseSceneObject& object);
+
+template <class T>
+std::unique_ptr<TGLBaseSceneObject> NewLike(const T& self, TComponent* owner) {
+  if (typeid(self) != typeid(T)) CannotCopy(self);
+  return std::make_unique<T>(owner);
+}
 
 }  // namespace ukh

@@ -16,9 +16,13 @@ const TXCollectionItemClass& TGLBaseBehaviour::StaticClass() {
 }
 
 void TGLBaseBehaviour::OwnerChanged() {
-  // A behaviour may sit in a plain collection too; only a behaviour list has a scene object.
-  auto* list = dynamic_cast<TGLBehaviours*>(Owner());
-  FSceneObject = list ? list->SceneObject() : nullptr;
+  // An item may sit in a plain collection too; only the lists of a scene object have one.
+  if (auto* behaviours = dynamic_cast<TGLBehaviours*>(Owner()))
+    FSceneObject = behaviours->SceneObject();
+  else if (auto* effects = dynamic_cast<TGLEffects*>(Owner()))
+    FSceneObject = effects->SceneObject();
+  else
+    FSceneObject = nullptr;
 }
 
 void TGLBaseBehaviour::WriteToFiler(TXArchiveWriter& writer) const {
@@ -72,6 +76,23 @@ void TGLBehaviours::DoProgress(const TGLProgressTimes& progressTime) {
   for (int i = 0; i < Count(); ++i) Get(i)->DoProgress(progressTime);
 }
 
+TGLEffects::TGLEffects(TPersistent* owner)
+    : TXCollection(owner), FSceneObject(dynamic_cast<TGLBaseSceneObject*>(owner)) {
+  Assert(FSceneObject != nullptr);
+}
+
+bool TGLEffects::CanAdd(const TXCollectionItemClass& itemClass) const {
+  return TXCollection::CanAdd(itemClass) && itemClass.InheritsFrom(ItemsClass());
+}
+
+std::string TGLEffects::GetNamePath() const {
+  return FSceneObject->Name() + ".Effects";
+}
+
+void TGLEffects::DoProgress(const TGLProgressTimes& progressTime) {
+  for (int i = 0; i < Count(); ++i) Get(i)->DoProgress(progressTime);
+}
+
 // ---- stored form --------------------------------------------------------------------------
 
 std::optional<std::vector<uint8_t>> WriteBehavioursData(TGLBaseSceneObject& object) {
@@ -81,6 +102,15 @@ std::optional<std::vector<uint8_t>> WriteBehavioursData(TGLBaseSceneObject& obje
 
 void ReadBehavioursData(TGLBaseSceneObject& object, const uint8_t* data, size_t size) {
   object.Behaviours().LoadFromBytes(data, size);
+}
+
+std::optional<std::vector<uint8_t>> WriteEffectsData(TGLBaseSceneObject& object) {
+  if (!object.HasEffects() || object.Effects().Count() == 0) return std::nullopt;
+  return object.Effects().SaveToBytes();
+}
+
+void ReadEffectsData(TGLBaseSceneObject& object, const uint8_t* data, size_t size) {
+  object.Effects().LoadFromBytes(data, size);
 }
 
 }  // namespace ukh

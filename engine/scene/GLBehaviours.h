@@ -1,5 +1,6 @@
-// The behaviour list of a scene object (TGLBehaviours) and the item classes behaviours and
-// effects derive from, with the "BehavioursData" byte block the list is stored in.
+// The behaviour and effect lists of a scene object (TGLBehaviours, TGLEffects) and the item
+// classes behaviours and effects derive from, with the "BehavioursData" and "EffectsData" byte
+// blocks the lists are stored in.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,30 @@ class TGLBehaviours : public TXCollection {
 
 // The name of the stored property the behaviour list is kept in.
 inline constexpr const char* cBehavioursDataPropertyName = "BehavioursData";
+// The name of the stored property the effect list is kept in.
+inline constexpr const char* cEffectsDataPropertyName = "EffectsData";
+
+// Owned by its scene object, which creates it on first use; holds effects only. Effects are
+// progressed after the behaviours of their object.
+class TGLEffects : public TXCollection {
+ public:
+  // `owner` must be a scene object ("Assertion failure" otherwise).
+  explicit TGLEffects(TPersistent* owner);
+
+  const char* ClassName() const override { return "TGLEffects"; }
+  TGLBaseSceneObject* SceneObject() const { return FSceneObject; }
+  TGLEffect* Get(int index) const { return static_cast<TGLEffect*>(Items(index)); }
+
+  const TXCollectionItemClass& ItemsClass() const override { return TGLEffect::StaticClass(); }
+  bool CanAdd(const TXCollectionItemClass& itemClass) const override;
+  std::string GetNamePath() const override;
+
+  // Each item's DoProgress, in list order.
+  void DoProgress(const TGLProgressTimes& progressTime);
+
+ private:
+  TGLBaseSceneObject* FSceneObject;
+};
 
 // The "BehavioursData" block of a scene object: the archive of its list, or nothing when the
 // list does not exist or is empty.
@@ -87,5 +112,9 @@ std::optional<std::vector<uint8_t>> WriteBehavioursData(TGLBaseSceneObject& obje
 // Reads a block into the object's list, creating the list first. Throws on a malformed block,
 // leaving the list as it was.
 void ReadBehavioursData(TGLBaseSceneObject& object, const uint8_t* data, size_t size);
+
+// The "EffectsData" block, the same for the effect list.
+std::optional<std::vector<uint8_t>> WriteEffectsData(TGLBaseSceneObject& object);
+void ReadEffectsData(TGLBaseSceneObject& object, const uint8_t* data, size_t size);
 
 }  // namespace ukh

@@ -90,6 +90,20 @@ void TGLCamera::Notification(TComponent* component, TOperation operation) {
   TGLBaseSceneObject::Notification(component, operation);
 }
 
+void TGLCamera::AssignFrom(const TGLBaseSceneObject& source) {
+  if (const auto* camera = dynamic_cast<const TGLCamera*>(&source); camera && camera != this) {
+    SetFocalLength(camera->FFocalLength);
+    SetDepthOfView(camera->FDepthOfView);
+    SetSceneScale(camera->FSceneScale);
+    SetNearPlaneBias(camera->FNearPlaneBias);
+    SetCameraStyle(camera->FCameraStyle);
+    SetKeepFOVMode(camera->FKeepFOVMode);
+    SetTargetObject(camera->FTargetObject);
+    OnCustomPerspective = camera->OnCustomPerspective;
+  }
+  TGLBaseSceneObject::AssignFrom(source);
+}
+
 float TGLCamera::GetFieldOfView(float viewportDimension) const {
   if (FFocalLength == 0) return 0;
   return float(2 * std::atan2(double(viewportDimension) / 2, double(FFocalLength)) * cRadToDeg);

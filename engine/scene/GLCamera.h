@@ -73,6 +73,12 @@ class TGLCamera : public TGLBaseSceneObject {
   // Multiplies the view matrix onto the current level's view matrix.
   void Apply();
 
+  // The lens, style and target, then the base part.
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
+
   void DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool renderChildren) override;
   bool RayCastIntersect(const TVector4f&, const TVector4f&, TVector4f* = nullptr,
                         TVector4f* = nullptr) override {

@@ -6,6 +6,13 @@
 
 namespace ukh {
 
+void TGLCameraInvariantObject::AssignFrom(const TGLBaseSceneObject& source) {
+  if (const auto* invariant = dynamic_cast<const TGLCameraInvariantObject*>(&source);
+      invariant && invariant != this)
+    SetCamInvarianceMode(invariant->FCamInvarianceMode);
+  TGLImmaterialSceneObject::AssignFrom(source);
+}
+
 void TGLCameraInvariantObject::SetCamInvarianceMode(TGLCameraInvarianceMode value) {
   if (value == FCamInvarianceMode) return;
   FCamInvarianceMode = value;

@@ -17,6 +17,10 @@ class TGLCameraInvariantObject : public TGLImmaterialSceneObject {
 
   TGLCameraInvarianceMode CamInvarianceMode() const { return FCamInvarianceMode; }
   void SetCamInvarianceMode(TGLCameraInvarianceMode value);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   // cimNone draws as usual. cimPosition keeps the subtree at a fixed offset from the camera
   // (the view loses its translation); cimOrientation keeps it from turning with the camera

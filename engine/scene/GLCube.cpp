@@ -74,12 +74,14 @@ void TGLCube::LoadCubeSizeStoredForm(std::span<const uint8_t> bytes) {
   StructureChanged();
 }
 
-void TGLCube::Assign(const TGLBaseSceneObject& source) {
+void TGLCube::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* cube = dynamic_cast<const TGLCube*>(&source);
-  if (!cube || cube == this) return;
-  SetCubeSize(cube->FCubeSize);
-  SetParts(cube->FParts);
-  SetNormalDirection(cube->FNormalDirection);
+  if (cube && cube != this) {
+    SetCubeSize(cube->FCubeSize);
+    SetParts(cube->FParts);
+    SetNormalDirection(cube->FNormalDirection);
+  }
+  TGLWorldObject::AssignFrom(source);
 }
 
 TVector4f TGLCube::AxisAlignedDimensionsUnscaled() {

@@ -50,7 +50,10 @@ class TGLCube : public TGLWorldObject {
   void LoadCubeSizeStoredForm(std::span<const uint8_t> bytes);
 
   // The sizes, Parts and NormalDirection of another cube.
-  void Assign(const TGLBaseSceneObject& source);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   // (CubeWidth/2, CubeHeight/2, CubeDepth/2, 0), signs kept.
   TVector4f AxisAlignedDimensionsUnscaled() override;

@@ -11,6 +11,20 @@ TGLCustomSceneObject::~TGLCustomSceneObject() {
   FMaterial->DestroyHandles();
 }
 
+void TGLCustomSceneObject::AssignFrom(const TGLBaseSceneObject& source) {
+  if (const auto* custom = dynamic_cast<const TGLCustomSceneObject*>(&source);
+      custom && custom != this) {
+    FMaterial->Assign(*custom->FMaterial);
+    FHint = custom->FHint;
+  }
+  TGLBaseSceneObject::AssignFrom(source);
+}
+
+void TGLCustomSceneObject::Loaded() {
+  TGLBaseSceneObject::Loaded();
+  FMaterial->Loaded();
+}
+
 bool TGLCustomSceneObject::Blended() {
   return FMaterial->Blended();
 }

@@ -22,6 +22,14 @@ class TGLCustomSceneObject : public TGLBaseSceneObject {
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& value) { FHint = value; }
 
+  // The material and the hint first, then the base part.
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
+  // The base's steps, then the material finishes loading (its library link).
+  void Loaded() override;
+
   // The material's answer: blended for the transparency, additive and modulate modes.
   bool Blended() override;
   // Material applied, geometry drawn, material un-applied (again while it asks for another

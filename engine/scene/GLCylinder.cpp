@@ -40,13 +40,13 @@ void TGLCylinder::SetAlignment(TGLCylinderAlignment value) {
   StructureChanged();
 }
 
-void TGLCylinder::Assign(const TGLBaseSceneObject& source) {
+void TGLCylinder::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* cylinder = dynamic_cast<const TGLCylinder*>(&source);
   if (cylinder && cylinder != this) {
     SetParts(cylinder->FParts);
     SetTopRadius(cylinder->FTopRadius);
   }
-  TGLCylinderBase::Assign(source);
+  TGLCylinderBase::AssignFrom(source);
 }
 
 TVector4f TGLCylinder::AxisAlignedDimensionsUnscaled() {

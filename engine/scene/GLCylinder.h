@@ -33,7 +33,10 @@ class TGLCylinder : public TGLCylinderBase {
   void SetAlignment(TGLCylinderAlignment value);
 
   // Parts and TopRadius of another cylinder, then the cylinder base's part.
-  void Assign(const TGLBaseSceneObject& source);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   // (r, Height/2, r, 0) with r the larger absolute radius, whatever the alignment.
   TVector4f AxisAlignedDimensionsUnscaled() override;

@@ -34,7 +34,7 @@ void TGLCylinderBase::SetLoops(int32_t value) {
   StructureChanged();
 }
 
-void TGLCylinderBase::Assign(const TGLBaseSceneObject& source) {
+void TGLCylinderBase::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* cylinder = dynamic_cast<const TGLCylinderBase*>(&source);
   if (cylinder && cylinder != this) {
     SetBottomRadius(cylinder->FBottomRadius);
@@ -43,7 +43,7 @@ void TGLCylinderBase::Assign(const TGLBaseSceneObject& source) {
     SetLoops(cylinder->FLoops);
     SetHeight(cylinder->FHeight);
   }
-  TGLQuadricObject::Assign(source);
+  TGLQuadricObject::AssignFrom(source);
 }
 
 const TPropertyTable& TGLCylinderBase::Properties() {

@@ -31,7 +31,7 @@ class TGLCylinderBase : public TGLQuadricObject {
 
   // Radius, slices, stacks, loops and height of another cylinder-like object, then the
   // quadric part.
-  void Assign(const TGLBaseSceneObject& source);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
 
  private:
   float FBottomRadius = 0.5f;

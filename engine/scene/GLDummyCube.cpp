@@ -40,13 +40,16 @@ void TGLDummyCube::SetAmalgamate(bool value) {
   StructureChanged();
 }
 
-void TGLDummyCube::Assign(const TGLBaseSceneObject& source) {
+void TGLDummyCube::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* cube = dynamic_cast<const TGLDummyCube*>(&source);
-  if (!cube || cube == this) return;
-  FCubeSize = cube->FCubeSize;
-  FEdgeColor->SetDirectColor(cube->FEdgeColor->Color());
-  FVisibleAtRunTime = cube->FVisibleAtRunTime;
-  NotifyChange(this);
+  if (cube && cube != this) {
+    FCubeSize = cube->FCubeSize;
+    FEdgeColor->SetDirectColor(cube->FEdgeColor->Color());
+    FVisibleAtRunTime = cube->FVisibleAtRunTime;
+    SetAmalgamate(cube->FAmalgamate);
+    StructureChanged();
+  }
+  TGLCameraInvariantObject::AssignFrom(source);
 }
 
 TVector4f TGLDummyCube::AxisAlignedDimensionsUnscaled() {

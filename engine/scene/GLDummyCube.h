@@ -37,7 +37,10 @@ class TGLDummyCube : public TGLCameraInvariantObject {
   TGLVisibilityDeterminationEvent OnVisibilityDetermination;
 
   // CubeSize, EdgeColor and VisibleAtRunTime of another dummy cube, then one notification.
-  void Assign(const TGLBaseSceneObject& source);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   // (|CubeSize|/2, |CubeSize|/2, |CubeSize|/2, 0).
   TVector4f AxisAlignedDimensionsUnscaled() override;

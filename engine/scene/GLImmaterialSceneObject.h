@@ -9,6 +9,9 @@ namespace ukh {
 class TGLImmaterialSceneObject : public TGLCustomSceneObject {
  public:
   using TGLCustomSceneObject::TGLCustomSceneObject;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   void DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool renderChildren) override;
 };

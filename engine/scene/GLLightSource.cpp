@@ -44,6 +44,23 @@ void TGLLightSource::SetSpotDirection(const TGLCustomCoordinates& value) {
   FSpotDirection->NotifyChange(FSpotDirection.get());
 }
 
+void TGLLightSource::AssignFrom(const TGLBaseSceneObject& source) {
+  if (const auto* light = dynamic_cast<const TGLLightSource*>(&source); light && light != this) {
+    SetShining(light->FShining);
+    SetLightStyle(light->FLightStyle);
+    SetAmbient(*light->FAmbient);
+    SetDiffuse(*light->FDiffuse);
+    SetSpecular(*light->FSpecular);
+    SetConstAttenuation(light->FConstAttenuation);
+    SetLinearAttenuation(light->FLinearAttenuation);
+    SetQuadraticAttenuation(light->FQuadraticAttenuation);
+    SetSpotDirection(*light->FSpotDirection);
+    SetSpotExponent(light->FSpotExponent);
+    SetSpotCutOff(light->FSpotCutOff);
+  }
+  TGLBaseSceneObject::AssignFrom(source);
+}
+
 void TGLLightSource::CoordinateChanged(TGLCustomCoordinates* sender) {
   TGLBaseSceneObject::CoordinateChanged(sender);
   if (sender == FSpotDirection.get()) TransformationChanged();

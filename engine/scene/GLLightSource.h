@@ -56,6 +56,12 @@ class TGLLightSource : public TGLBaseSceneObject {
   // Only 0 to 90 degrees or exactly 180 (no cone); anything else is ignored.
   void SetSpotCutOff(float value);
 
+  // The light's settings (not its slot), then the base part.
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
+
   void CoordinateChanged(TGLCustomCoordinates* sender) override;
   void DoRender(TGLRenderContextInfo& rci, bool renderSelf, bool renderChildren) override;
   bool RayCastIntersect(const TVector4f&, const TVector4f&, TVector4f* = nullptr,

@@ -16,11 +16,13 @@ void TGLQuadricObject::SetNormalDirection(TGLNormalDirection value) {
   StructureChanged();
 }
 
-void TGLQuadricObject::Assign(const TGLBaseSceneObject& source) {
+void TGLQuadricObject::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* quadric = dynamic_cast<const TGLQuadricObject*>(&source);
-  if (!quadric || quadric == this) return;
-  SetNormals(quadric->FNormals);
-  SetNormalDirection(quadric->FNormalDirection);
+  if (quadric && quadric != this) {
+    SetNormals(quadric->FNormals);
+    SetNormalDirection(quadric->FNormalDirection);
+  }
+  TGLWorldObject::AssignFrom(source);
 }
 
 void TGLQuadricObject::SetupQuadricParams(GLUquadric* quadric) const {

@@ -25,7 +25,7 @@ class TGLQuadricObject : public TGLWorldObject {
   void SetNormalDirection(TGLNormalDirection value);
 
   // Normals and NormalDirection of another quadric object.
-  void Assign(const TGLBaseSceneObject& source);
+  void AssignFrom(const TGLBaseSceneObject& source) override;
 
  protected:
   // Filled drawing, the normals mode, the orientation and generated texture coordinates.

@@ -12,6 +12,9 @@ class TGLWorldObject : public TGLCustomSceneObject {
   static const TPropertyTable& Properties();
 
   using TGLCustomSceneObject::TGLCustomSceneObject;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 };
 
 }  // namespace ukh

@@ -162,6 +162,23 @@ TEST(LevelErrorsTest, BrokenDocumentsStopLoadingWithOneMessage) {
          return d.dump();
        },
        nullptr},
+      {"effect of an unknown class",
+       [] {
+         json d = SmallLevel();
+         // One item of class "TGLLensFlare".
+         Box(d, 12)["data"]["EffectsData"] = "0458434F4C02010201060C54474C4C656E73466C617265";
+         return d.dump();
+       },
+       "test.json: object \"Cube12\", property \"EffectsData\": Class TGLLensFlare unknown. Add "
+       "the relevant unit to your \"uses\"."},
+      {"behaviour among the effects",
+       [] {
+         json d = SmallLevel();
+         Box(d, 12)["data"]["EffectsData"] = cCollisionToManager2;
+         return d.dump();
+       },
+       "test.json: object \"Cube12\", property \"EffectsData\": Addition of TGLBCollision to "
+       "TGLEffects rejected."},
       {"behaviour of an unknown manager",
        [] {
          json d = SmallLevel();

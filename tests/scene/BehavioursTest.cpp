@@ -1,5 +1,6 @@
-// Behaviour lists: which classes a list accepts and the text of a refusal, ownership of
-// items, the class registry, progress and loading order, and the archive's class list.
+// Behaviour and effect lists: which classes a list accepts and the text of a refusal,
+// ownership of items, the class registry, progress and loading order, the archive's class list
+// and the "EffectsData" block.
 #include "engine/scene/GLBehaviours.h"
 
 #include <gtest/gtest.h>
@@ -82,17 +83,36 @@ TEST_CLASS(TTestPicky, TGLBehaviour, false, &Never)
 TEST_CLASS(TTestEffect, TGLEffect, false, nullptr)
 TEST_CLASS(TTestItem, TXCollectionItem, false, nullptr)
 
+// An effect that logs its progress and loading.
+class TTestFlare : public TGLEffect {
+ public:
+  using TGLEffect::TGLEffect;
+  static const TXCollectionItemClass& StaticClass() {
+    static const TXCollectionItemClass cls("TTestFlare", &TGLEffect::StaticClass(),
+                                           &Make<TTestFlare>,
+                                           {.FriendlyName = "Flare",
+                                            .FriendlyDescription = {},
+                                            .ItemCategory = {},
+                                            .UniqueItem = false,
+                                            .CanAddTo = nullptr});
+    return cls;
+  }
+  const TXCollectionItemClass& ClassType() const override { return StaticClass(); }
+  void DoProgress(const TGLProgressTimes&) override { gLog.push_back("progress " + Name()); }
+  void Loaded() override { gLog.push_back("loaded " + Name()); }
+};
+
 class BehavioursTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog.clear();
-    for (const TXCollectionItemClass* c :
-         {&TTestNote::StaticClass(), &TTestUnique::StaticClass(), &TTestEffect::StaticClass()})
+    for (const TXCollectionItemClass* c : {&TTestNote::StaticClass(), &TTestUnique::StaticClass(),
+                                           &TTestEffect::StaticClass(), &TTestFlare::StaticClass()})
       RegisterXCollectionItemClass(*c);
   }
   void TearDown() override {
-    for (const TXCollectionItemClass* c :
-         {&TTestNote::StaticClass(), &TTestUnique::StaticClass(), &TTestEffect::StaticClass()})
+    for (const TXCollectionItemClass* c : {&TTestNote::StaticClass(), &TTestUnique::StaticClass(),
+                                           &TTestEffect::StaticClass(), &TTestFlare::StaticClass()})
       UnregisterXCollectionItemClass(*c);
   }
   static std::string Refusal(TGLBehaviours& list, const TXCollectionItemClass& cls) {
@@ -213,6 +233,57 @@ TEST_F(BehavioursTest, ProgressAndLoadedRunInListOrder) {
   o.Loaded();
   EXPECT_EQ(gLog, (std::vector<std::string>{"progress first", "progress second", "progress third",
                                             "loaded first", "loaded second", "loaded third"}));
+}
+
+TEST_F(BehavioursTest, EffectsProgressAfterTheBehavioursAndBeforeTheEvent) {
+  TGLBaseSceneObject o;
+  o.Effects().AddNew<TTestFlare>()->SetName("flare");
+  o.Behaviours().AddNew<TTestNote>()->SetName("note");
+  o.OnProgress = [](TPersistent*, double, double) { gLog.push_back("event"); };
+  o.DoProgress({});
+  o.Loaded();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"progress note", "progress flare", "event",
+                                            "loaded note", "loaded flare"}));
+}
+
+TEST_F(BehavioursTest, EffectsDataRoundTripsAndHoldsEffectsOnly) {
+  TGLBaseSceneObject o;
+  EXPECT_FALSE(WriteEffectsData(o).has_value());
+  o.Effects();
+  EXPECT_FALSE(WriteEffectsData(o).has_value()) << "an empty list is not stored";
+  o.Effects().AddNew<TTestFlare>()->SetName("Spark");
+  o.Effects().AddNew<TTestEffect>();
+  o.Effects().AddNew<TTestFlare>()->SetName("Smoke");
+  const std::vector<uint8_t> expected = {
+      0x04, 'X',  'C',  'O',  'L',  0x02, 0x01, 0x02, 0x03,                   // version 1, 3 items
+      0x06, 10,   'T',  'T',  'e',  's',  't',  'F',  'l',  'a',  'r',  'e',  // a new class
+      0x02, 0x00, 0x06, 5,    'S',  'p',  'a',  'r',  'k',  0x02, 0x00,       // its item
+      0x06, 11,   'T',  'T',  'e',  's',  't',  'E',  'f',  'f',  'e',  'c', 't',  // another
+      0x02, 0x00, 0x06, 11,   'T',  'T',  'e',  's',  't',  'E',  'f',  'f', 'e',
+      'c',  't',  0x02, 0x00, 0x02, 0x00,  // class 0 again
+      0x02, 0x00, 0x06, 5,    'S',  'm',  'o',  'k',  'e',  0x02, 0x00};
+  EXPECT_EQ(*WriteEffectsData(o), expected);
+
+  TGLBaseSceneObject copy;
+  ReadEffectsData(copy, expected.data(), expected.size());
+  ASSERT_EQ(copy.Effects().Count(), 3);
+  EXPECT_EQ(copy.Effects().Get(2)->Name(), "Smoke");
+  EXPECT_EQ(copy.Effects().Get(2)->OwnerBaseSceneObject(), &copy);
+  EXPECT_FALSE(copy.HasBehaviours());
+  EXPECT_EQ(*WriteEffectsData(copy), expected);
+
+  // A behaviour is refused by the effect list, from code and from an archive; the list stays.
+  try {
+    copy.Effects().AddNew<TTestNote>();
+    ADD_FAILURE() << "a behaviour among the effects";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_STREQ(e.what(), "Addition of TTestNote to TGLEffects rejected.");
+  }
+  TGLBaseSceneObject noted;
+  noted.Behaviours().AddNew<TTestNote>();
+  const std::vector<uint8_t> behaviours = *WriteBehavioursData(noted);
+  EXPECT_THROW(ReadEffectsData(copy, behaviours.data(), behaviours.size()), EAssertionFailed);
+  EXPECT_EQ(*WriteEffectsData(copy), expected);
 }
 
 TEST_F(BehavioursTest, ArchiveNamesEachClassOnceThenIndexesIt) {

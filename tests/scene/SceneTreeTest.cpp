@@ -1,4 +1,5 @@
-// The object tree: order, re-parenting, removal, search, bounds and destruction.
+// The object tree: order, re-parenting, removal, search, bounds, destruction, and the end of
+// loading.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +7,9 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/gl/GLMaterialLibrary.h"
 #include "engine/scene/GLCamera.h"
+#include "engine/scene/GLCube.h"
 #include "engine/scene/GLWorld.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -175,6 +178,23 @@ TEST(SceneTreeTest, UnbalancedEndUpdateFailsAndKeepsTheCounter) {
     EXPECT_STREQ(e.what(), "Unbalanced Begin/EndUpdate");
   }
   EXPECT_FALSE(o.IsUpdating());
+}
+
+TEST(SceneTreeTest, LoadedLetsTheMaterialLinkToItsLibrary) {
+  // Read from stored form, the material names a library material the library gets only
+  // later in the reading; the object's Loaded makes the link.
+  TGLMaterialLibrary library;
+  TGLCube cube;
+  cube.SetLoading(true);
+  cube.Material().SetMaterialLibrary(&library);
+  cube.Material().SetLibMaterialName("Stone");
+  EXPECT_FALSE(cube.Material().MaterialIsLinkedToLib());
+  TGLLibMaterial& stone = library.AddMaterial("Stone");
+  cube.Position().SetW(0);
+  cube.Loaded();
+  EXPECT_EQ(cube.Material().GetLibMaterial(), &stone);
+  EXPECT_EQ(cube.Position().W(), 1.0f);  // the base's step ran as well
+  EXPECT_FALSE(cube.IsLoading());
 }
 
 }  // namespace
