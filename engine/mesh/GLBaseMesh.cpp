@@ -104,18 +104,20 @@ void TGLBaseMesh::AddDataFromStream(const std::string& fileName, std::istream& s
   StructureChanged();
 }
 
-void TGLBaseMesh::Assign(const TGLBaseSceneObject& source) {
+void TGLBaseMesh::AssignFrom(const TGLBaseSceneObject& source) {
   const auto* mesh = dynamic_cast<const TGLBaseMesh*>(&source);
-  if (!mesh || mesh == this) return;
-  SetNormalsOrientation(mesh->FNormalsOrientation);
-  SetMaterialLibrary(mesh->FMaterialLibrary);
-  SetLightmapLibrary(mesh->FLightmapLibrary);
-  SetUseMeshMaterials(mesh->FUseMeshMaterials);
-  FIgnoreMissingTextures = mesh->FIgnoreMissingTextures;
-  FAutoCentering = mesh->FAutoCentering;
-  FAutoScaling->Assign(*mesh->FAutoScaling);
-  FMeshObjects->Assign(*mesh->FMeshObjects);
-  StructureChanged();
+  if (mesh && mesh != this) {
+    SetNormalsOrientation(mesh->FNormalsOrientation);
+    SetMaterialLibrary(mesh->FMaterialLibrary);
+    SetLightmapLibrary(mesh->FLightmapLibrary);
+    SetUseMeshMaterials(mesh->FUseMeshMaterials);
+    FIgnoreMissingTextures = mesh->FIgnoreMissingTextures;
+    FAutoCentering = mesh->FAutoCentering;
+    FAutoScaling->Assign(*mesh->FAutoScaling);
+    FMeshObjects->Assign(*mesh->FMeshObjects);
+    StructureChanged();
+  }
+  TGLWorldObject::AssignFrom(source);
 }
 
 void TGLBaseMesh::PrepareVectorFile(TGLVectorFile& file) {

@@ -52,10 +52,14 @@ class TGLBaseMesh : public TGLWorldObject {
   virtual void AddDataFromFile(const std::string& fileName);
   virtual void AddDataFromStream(const std::string& fileName, std::istream& stream);
 
-  // Becomes a copy of another mesh: its properties, libraries (linked, not copied) and a deep
-  // copy of its mesh objects. Lights and cameras a 3DS file hung under the source stay there:
-  // their mesh objects are copied as their keyframer data alone.
-  void Assign(const TGLBaseSceneObject& source);
+  // Assign's part of a mesh: its properties, libraries (linked, not copied) and a deep copy of
+  // its mesh objects, then the base's part. Lights and cameras a 3DS file hung under the
+  // source are copied with the other children; their mesh objects are copied as their
+  // keyframer data alone.
+  void AssignFrom(const TGLBaseSceneObject& source) override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   virtual void PerformAutoCentering();
   virtual void PerformAutoScaling();

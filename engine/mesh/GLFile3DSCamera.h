@@ -15,6 +15,10 @@ class TGLBaseMesh;
 class TGLFile3DSCamera : public TGLCamera {
  public:
   explicit TGLFile3DSCamera(TComponent* owner = nullptr) : TGLCamera(owner) {}
+  // A copy of a free form copies its cameras as scene objects.
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 };
 
 class TGLFile3DSCameraObject : public TGLFile3DSDummyObject {

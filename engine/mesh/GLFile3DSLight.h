@@ -12,6 +12,18 @@ class TGLBaseMesh;
 class TGLFile3DSLight : public TGLLightSource {
  public:
   explicit TGLFile3DSLight(TComponent* owner = nullptr) : TGLLightSource(owner) {}
+  // A copy of a free form copies its lights as scene objects, with what the file said.
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
+  void AssignFrom(const TGLBaseSceneObject& source) override {
+    if (const auto* light = dynamic_cast<const TGLFile3DSLight*>(&source)) {
+      FTargetPos = light->FTargetPos;
+      FHotSpot = light->FHotSpot;
+      FMultipler = light->FMultipler;
+    }
+    TGLLightSource::AssignFrom(source);
+  }
   TVector3f FTargetPos{0, 0, 0};
   float FHotSpot = 1.0f;
   float FMultipler = 1.0f;

@@ -16,6 +16,9 @@ class TGLFreeForm : public TGLBaseMesh {
  public:
   explicit TGLFreeForm(TComponent* owner = nullptr);
   ~TGLFreeForm() override;
+  std::unique_ptr<TGLBaseSceneObject> CreateNew(TComponent* owner) const override {
+    return NewLike(*this, owner);
+  }
 
   static constexpr int cDefaultOctreeDepth = 3;
   // (Re)builds the octree over every mesh object's triangles, in the mesh's coordinates.
