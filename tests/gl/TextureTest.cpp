@@ -117,6 +117,15 @@ class TexturePixels : public GLTestContext {
   // Binds `t` on unit 0 (the upload leaves the bindings as it found them).
   void Bind(TGLTexture& t) { States().SetTextureBinding(0, ttTexture2D, t.Handle()); }
 
+  // The material's texture on, showing the quadrant picture of size x size, unfiltered.
+  static TGLTexture& QuadrantTexture(TGLMaterial& m, int size) {
+    TGLTexture& t = m.Texture();
+    PictureOf(t).SetGraphic(Quadrants(size));
+    t.SetMagFilter(maNearest);
+    t.SetDisabled(false);
+    return t;
+  }
+
   // The texels of a level of `t` as GL holds them, RGBA.
   TBytes Texels(TGLTexture& t, int level = 0, GLenum format = GL_RGBA) {
     States().SetTextureBinding(0, ttTexture2D, t.Handle());
@@ -224,11 +233,8 @@ TEST_F(TexturePixels, NormalMapCoordinatesOfTheHouses) {
   // tmmCubeMapNormal on a 2D texture: (s, t) is the eye-space normal, whatever texture
   // coordinates the geometry has (here the top-right quadrant's).
   TGLMaterial m(nullptr);
-  TGLTexture& t = m.Texture();
-  PictureOf(t).SetGraphic(Quadrants(2));
-  t.SetMagFilter(maNearest);
+  TGLTexture& t = QuadrantTexture(m, 2);
   t.SetMappingMode(tmmCubeMapNormal);
-  t.SetDisabled(false);
   const std::array<TTexPoint, 4> topRight{
       {{0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.75f}}};
   struct {
@@ -259,10 +265,7 @@ TEST_F(TexturePixels, LinearAndSphereCoordinateGeneration) {
   // The quadrant picture on a full-view quad whose own texture coordinates all point into the
   // bottom-left quadrant; what shows where is what the generation makes of the position.
   TGLMaterial m(nullptr);
-  TGLTexture& t = m.Texture();
-  PictureOf(t).SetGraphic(Quadrants(2));
-  t.SetMagFilter(maNearest);
-  t.SetDisabled(false);
+  TGLTexture& t = QuadrantTexture(m, 2);
   // s = x / width, t = y / height: object-linear in object space, eye-linear in eye space.
   t.SetMappingSCoordinates({1.0f / cWidth, 0, 0, 0});
   t.SetMappingTCoordinates({0, 1.0f / cHeight, 0, 0});

@@ -17,22 +17,31 @@ namespace {
 
 std::vector<std::string> gLog;
 
+template <class T>
+std::unique_ptr<TXCollectionItem> Make(TXCollection* o) {
+  return std::make_unique<T>(o);
+}
+
+// The class record of the test item class T, one for each T.
+template <class T>
+const TXCollectionItemClass& TestClass(const char* name, const TXCollectionItemClass& base,
+                                       const char* friendlyName, bool unique = false,
+                                       TXCollectionItemClass::TCanAddTo canAdd = nullptr) {
+  static const TXCollectionItemClass cls(name, &base, &Make<T>,
+                                         {.FriendlyName = friendlyName,
+                                          .FriendlyDescription = {},
+                                          .ItemCategory = {},
+                                          .UniqueItem = unique,
+                                          .CanAddTo = canAdd});
+  return cls;
+}
+
 // A behaviour with a stored text of its own.
 class TTestNote : public TGLBehaviour {
  public:
   using TGLBehaviour::TGLBehaviour;
   static const TXCollectionItemClass& StaticClass() {
-    static const TXCollectionItemClass cls(
-        "TTestNote", &TGLBehaviour::StaticClass(),
-        [](TXCollection* o) -> std::unique_ptr<TXCollectionItem> {
-          return std::make_unique<TTestNote>(o);
-        },
-        {.FriendlyName = "Note",
-         .FriendlyDescription = {},
-         .ItemCategory = {},
-         .UniqueItem = false,
-         .CanAddTo = nullptr});
-    return cls;
+    return TestClass<TTestNote>("TTestNote", TGLBehaviour::StaticClass(), "Note");
   }
   const TXCollectionItemClass& ClassType() const override { return StaticClass(); }
   void WriteToFiler(TXArchiveWriter& w) const override {
@@ -52,25 +61,14 @@ class TTestNote : public TGLBehaviour {
   std::string Text;
 };
 
-template <class T>
-std::unique_ptr<TXCollectionItem> Make(TXCollection* o) {
-  return std::make_unique<T>(o);
-}
-
-#define TEST_CLASS(Name, Base, Unique, CanAdd)                                         \
-  class Name : public Base {                                                           \
-   public:                                                                             \
-    using Base::Base;                                                                  \
-    static const TXCollectionItemClass& StaticClass() {                                \
-      static const TXCollectionItemClass cls(#Name, &Base::StaticClass(), &Make<Name>, \
-                                             {.FriendlyName = #Name,                   \
-                                              .FriendlyDescription = {},               \
-                                              .ItemCategory = {},                      \
-                                              .UniqueItem = Unique,                    \
-                                              .CanAddTo = CanAdd});                    \
-      return cls;                                                                      \
-    }                                                                                  \
-    const TXCollectionItemClass& ClassType() const override { return StaticClass(); }  \
+#define TEST_CLASS(Name, Base, Unique, CanAdd)                                        \
+  class Name : public Base {                                                          \
+   public:                                                                            \
+    using Base::Base;                                                                 \
+    static const TXCollectionItemClass& StaticClass() {                               \
+      return TestClass<Name>(#Name, Base::StaticClass(), #Name, Unique, CanAdd);      \
+    }                                                                                 \
+    const TXCollectionItemClass& ClassType() const override { return StaticClass(); } \
   };
 
 bool Never(const TXCollection&) {
@@ -88,14 +86,7 @@ class TTestFlare : public TGLEffect {
  public:
   using TGLEffect::TGLEffect;
   static const TXCollectionItemClass& StaticClass() {
-    static const TXCollectionItemClass cls("TTestFlare", &TGLEffect::StaticClass(),
-                                           &Make<TTestFlare>,
-                                           {.FriendlyName = "Flare",
-                                            .FriendlyDescription = {},
-                                            .ItemCategory = {},
-                                            .UniqueItem = false,
-                                            .CanAddTo = nullptr});
-    return cls;
+    return TestClass<TTestFlare>("TTestFlare", TGLEffect::StaticClass(), "Flare");
   }
   const TXCollectionItemClass& ClassType() const override { return StaticClass(); }
   void DoProgress(const TGLProgressTimes&) override { gLog.push_back("progress " + Name()); }
