@@ -261,7 +261,7 @@ TEST_F(TexturePixels, NormalMapCoordinatesOfTheHouses) {
   EXPECT_TRUE(PixelIs(32, 32, Rgba(cTR)));
 }
 
-TEST_F(TexturePixels, LinearAndSphereCoordinateGeneration) {
+TEST_F(TexturePixels, EachCoordinateGenerationMode) {
   // The quadrant picture on a full-view quad whose own texture coordinates all point into the
   // bottom-left quadrant; what shows where is what the generation makes of the position.
   TGLMaterial m(nullptr);
@@ -315,6 +315,35 @@ TEST_F(TexturePixels, LinearAndSphereCoordinateGeneration) {
     EXPECT_TRUE(PixelIs(cWidth / 2, cHeight / 2, Rgba(want)));
   }
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+
+  // The cube-map modes on the same deep quad: the normal map gives (s, t) = (nx, ny), the
+  // reflection map (rx, ry), both wrapped by repeat. The normals are picked so that normal,
+  // reflection and sphere mapping each land in a different quadrant.
+  auto quadrant = [](double s, double t) {
+    s -= std::floor(s), t -= std::floor(t);
+    EXPECT_GT(std::abs(s - 0.5), 0.05);
+    EXPECT_GT(std::abs(t - 0.5), 0.05);
+    return t > 0.5 ? (s < 0.5 ? cTL : cTR) : (s < 0.5 ? cBL : cBR);
+  };
+  for (const TVector3f n : {TVector3f{0.3f, 0.2f, 0.933f}, TVector3f{-0.2f, 0.45f, 0.87f}}) {
+    const double rx = 2.0 * n.X * n.Z, ry = 2.0 * n.Y * n.Z;
+    const struct {
+      TGLTextureMappingMode Mode;
+      TRGB Want;
+    } modes[] = {
+        {tmmCubeMapNormal, quadrant(n.X, n.Y)},
+        {tmmCubeMapLight0, quadrant(n.X, n.Y)},
+        {tmmCubeMapReflection, quadrant(rx, ry)},
+        {tmmCubeMapCamera, quadrant(rx, ry)},
+    };
+    for (const auto& c : modes) {
+      SCOPED_TRACE(testing::Message() << "n " << n.X << ", " << n.Y << ", mode " << int(c.Mode));
+      t.SetMappingMode(c.Mode);
+      Frame(m, n, bottomLeft);
+      EXPECT_TRUE(PixelIs(cWidth / 2, cHeight / 2, Rgba(c.Want)));
+      EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_R));
+    }
+  }
 }
 
 TEST_F(TexturePixels, ExtraTextureUnitsBindTheirTexturesOnTheirUnits) {
