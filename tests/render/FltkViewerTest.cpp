@@ -194,8 +194,14 @@ TEST(FltkViewerTest, TheSwapIntervalFollowsVSyncWhereTheDriverOffersIt) {
   TShownViewer v;
   ASSERT_TRUE(v.Show());
   int32_t interval = -1;
-  if (!v.glWindow.GetSwapInterval(interval))
+  if (!v.glWindow.GetSwapInterval(interval)) {
+    // Nothing to set: setting the interval changes nothing and the viewer still draws.
+    v.glWindow.SetSwapInterval(1);
+    EXPECT_FALSE(v.glWindow.GetSwapInterval(interval));
+    v.viewer.SetVSync(TGLVSyncMode::vsmSync);
+    ASSERT_TRUE(v.NextFrame());
     GTEST_SKIP() << "the driver offers neither GLX_EXT_swap_control nor GLX_MESA_swap_control";
+  }
   for (const auto mode : {TGLVSyncMode::vsmSync, TGLVSyncMode::vsmNoSync}) {
     v.viewer.SetVSync(mode);
     ASSERT_TRUE(v.NextFrame());
