@@ -9,9 +9,13 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/gl/GLApi.h"
+#include "engine/scene/GLCamera.h"
+#include "engine/scene/GLWorld.h"
+#include "tests/render/HeadlessViewer.h"
 
 namespace ukh::bench {
 
@@ -90,5 +94,27 @@ void FramesInTurn(benchmark::State& state, TEngine& engine, TFloor& floor, int w
   state.counters["engine_wall_us"] = Median(engineWall) * 1e6;
   state.counters["wall_ratio"] = Median(engineWall) / Median(floorWall);
 }
+
+// The engine's side of a frame benchmark: a scene the viewer draws on a headless context.
+class TEngineRenderer {
+ public:
+  TEngineRenderer(int32_t width, int32_t height) : FHost(width, height) {}
+  TGLContext& Context() { return *FHost.Buffer().RenderingContext(); }
+  void Frame() {
+    FHost.Paint();
+    glFinish();  // the rasteriser's work belongs to the frame
+  }
+
+ protected:
+  // Once the scene is built: the viewer shows it through `camera` on the grey background.
+  void Show(TGLCamera* camera) {
+    FHost.Buffer().SetCamera(camera);
+    FHost.Buffer().SetBackgroundColor(0x00A0A0A0);
+    FHost.CreateWindow();
+  }
+
+  TGLWorld FScene;
+  test::THeadlessViewer FHost;
+};
 
 }  // namespace ukh::bench

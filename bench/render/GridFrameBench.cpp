@@ -80,9 +80,9 @@ const TGrid& Grid() {
 }
 
 // The grid in the engine: every object a child of the scene's root, with its own material.
-class TEngineGrid {
+class TEngineGrid : public TEngineRenderer {
  public:
-  TEngineGrid() {
+  TEngineGrid() : TEngineRenderer(cWidth, cHeight) {
     FScene.SetVisibilityCulling(TGLVisibilityCulling::vcObjectBased);
     for (const TItem& item : Grid().Items) {
       auto* object = FScene.Objects().AddNewChild<TBenchMesh>(item.Mesh);
@@ -95,19 +95,8 @@ class TEngineGrid {
     target->Position().SetPoint(cTarget);
     auto* camera = FScene.Objects().AddNewChild<TGLCamera>();
     camera->SetTargetObject(target);
-    FHost.Buffer().SetCamera(camera);
-    FHost.Buffer().SetBackgroundColor(0x00A0A0A0);
-    FHost.CreateWindow();
+    Show(camera);
   }
-  TGLContext& Context() { return *FHost.Buffer().RenderingContext(); }
-  void Frame() {
-    FHost.Paint();
-    glFinish();  // the rasteriser's work belongs to the frame
-  }
-
- private:
-  TGLWorld FScene;
-  test::THeadlessViewer FHost{cWidth, cHeight};
 };
 
 // The floor: the visible objects' lists called with their model-view matrices, a colour set

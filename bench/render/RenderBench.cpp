@@ -116,9 +116,9 @@ class TBenchGroup : public TGLCameraInvariantObject {
 // `primitives`, the grouping nodes are dummy cubes, the ground, walls and boxes cubes and
 // the canisters cylinders, as in the game (cubes are drawn directly every frame, not from a
 // list); else every piece is a display-listed mesh.
-class TEngineLevel {
+class TEngineLevel : public bench::TEngineRenderer {
  public:
-  explicit TEngineLevel(bool primitives) {
+  explicit TEngineLevel(bool primitives) : TEngineRenderer(cWidth, cHeight) {
     const TLevel& level = Level();
     TGLCustomSceneObject* car = nullptr;
     for (const TPiece& piece : level.Pieces) {
@@ -145,14 +145,7 @@ class TEngineLevel {
     auto* camera = FScene.Objects().AddNewChild<TGLCamera>();
     camera->Position().SetPoint(level.CarPosition.X, 15, level.CarPosition.Z + 4);
     camera->SetTargetObject(car);
-    FHost.Buffer().SetCamera(camera);
-    FHost.Buffer().SetBackgroundColor(0x00A0A0A0);
-    FHost.CreateWindow();
-  }
-  TGLContext& Context() { return *FHost.Buffer().RenderingContext(); }
-  void Frame() {
-    FHost.Paint();
-    glFinish();  // the rasteriser's work belongs to the frame
+    Show(camera);
   }
 
  private:
@@ -168,8 +161,6 @@ class TEngineLevel {
     return g;
   }
 
-  TGLWorld FScene;
-  test::THeadlessViewer FHost{cWidth, cHeight};
   std::vector<TGLBaseSceneObject*> FGroups;
 };
 
