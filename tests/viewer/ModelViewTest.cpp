@@ -1,6 +1,7 @@
 // The model viewer's scene on real pixels of a headless context: the orbit, pan and zoom of
 // the camera rig, what a failed load leaves, the overlays and the car for scale.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -90,8 +91,8 @@ TEST(ModelView, TheAngleSeenStaysWhenTheViewIsResized) {
 }
 
 TEST(ModelView, AFailedLoadShowsTheErrorAndNothingElseUntilTheNextFile) {
-  const std::filesystem::path broken =
-      std::filesystem::temp_directory_path() / "ukh_viewer_broken.3ds";
+  const std::filesystem::path broken = std::filesystem::temp_directory_path() /
+                                       ("ukh_viewer_broken_" + std::to_string(::getpid()) + ".3ds");
   {
     // The main chunk's header claims 4096 bytes where 10 are.
     std::ofstream out(broken, std::ios::binary);

@@ -4,6 +4,7 @@
 // background; a file that cannot be read or written gives its message and status 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Scratch files per process: the cases run as processes of their own, side by side, and other
+// builds' suites may run on the same machine.
+fs::path Scratch(const std::string& stem, const std::string& extension = "") {
+  return fs::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + extension);
+}
+
 struct TRun {
   int Status = -1;
   std::string Errors;
@@ -25,7 +32,7 @@ struct TRun {
 
 // The viewer with DISPLAY and WAYLAND_DISPLAY taken away, its standard error kept.
 TRun RunViewer(const std::string& arguments) {
-  const fs::path errors = fs::temp_directory_path() / "ukh_viewer_snapshot_stderr.txt";
+  const fs::path errors = Scratch("ukh_viewer_snapshot_stderr", ".txt");
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" UKH_VIEWER "' " + arguments +
                               " 2>'" + errors.string() + "'";
   TRun run;
@@ -46,7 +53,7 @@ TEST(ViewerSnapshot, TheCarAndTheHouseWhereTheProjectionPutsThem) {
        {TCase{"Car_02.3ds", 150, 20}, TCase{"Hous.3ds", 30, 35}, TCase{"Car_02.3ds", 270, -10}}) {
     SCOPED_TRACE(c.File);
     const std::string model = std::string(UKH_ASSET_DIR) + "/" + c.File;
-    const fs::path png = fs::temp_directory_path() / "ukh_viewer_snapshot.png";
+    const fs::path png = Scratch("ukh_viewer_snapshot", ".png");
     fs::remove(png);
     char arguments[512];
     std::snprintf(arguments, sizeof arguments,
@@ -87,7 +94,7 @@ TEST(ViewerSnapshot, TheCarAndTheHouseWhereTheProjectionPutsThem) {
 }
 
 TEST(ViewerSnapshot, FailuresSayWhatAndLeaveNoPicture) {
-  const fs::path dir = fs::temp_directory_path() / "ukh_viewer_snapshot_failures";
+  const fs::path dir = Scratch("ukh_viewer_snapshot_failures");
   fs::create_directories(dir);
   const fs::path broken = dir / "broken.3ds";
   std::ofstream(broken, std::ios::binary).write("\x4d\x4d\x00\x10\x00\x00", 6);
