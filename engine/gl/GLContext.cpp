@@ -1,4 +1,4 @@
-// Counted activation of contexts and the context factory.
+// Counted activation of contexts.
 #include "engine/gl/GLContext.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@ namespace ukh {
 namespace {
 TGLContext* gCurrentContext = nullptr;
 uint64_t gLastSerial = 0;
-TGLContextFactory gFactory;
 // Every live context, so a context that comes back to its predecessor knows it still exists.
 std::vector<TGLContext*> gContexts;
 
@@ -153,14 +152,6 @@ void TGLContext::Deactivate() {
 void TGLContext::SwapBuffers() {
   if (!IsValid()) throw EGLContextError("Context not created");
   DoSwapBuffers();
-}
-
-void SetGLContextFactory(TGLContextFactory factory) {
-  gFactory = std::move(factory);
-}
-
-std::unique_ptr<TGLContext> NewGLContext() {
-  return gFactory ? gFactory() : nullptr;
 }
 
 }  // namespace ukh

@@ -143,10 +143,8 @@ T* CurrentContextEntry(std::vector<T>& entries, bool create) {
   return &entries.back();
 }
 
-// The context manager: the platform installs the factory that makes its contexts.
+// What makes a new, not yet created context of a platform: a render buffer is given one by
+// whoever hosts it (TGLWorldBuffer::SetContextFactory).
 using TGLContextFactory = std::function<std::unique_ptr<TGLContext>()>;
-void SetGLContextFactory(TGLContextFactory factory);
-// A new, not yet created context from the factory; nullptr when there is none.
-std::unique_ptr<TGLContext> NewGLContext();
 
 }  // namespace ukh

@@ -150,7 +150,7 @@ void TGLWorldBuffer::CreateRC(intptr_t nativeHandle, bool, int32_t) {
   DestroyRC();
   TFlagGuard rendering(FRendering);
 
-  std::unique_ptr<TGLContext> context = FContextFactory ? FContextFactory() : NewGLContext();
+  std::unique_ptr<TGLContext> context = FContextFactory ? FContextFactory() : nullptr;
   if (!context) throw EGLContextError("Failed to create RenderingContext.");
 
   context->SetPixelFormat(PixelFormatRequest());

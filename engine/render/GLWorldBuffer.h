@@ -12,12 +12,12 @@
 
 #include "engine/base/Component.h"
 #include "engine/base/GLUpdateAbleObject.h"
+#include "engine/formats/Picture.h"
 #include "engine/gl/GLColor.h"
 #include "engine/gl/GLContext.h"
 #include "engine/gl/GLRenderContextInfo.h"
 #include "engine/render/GLFogEnvironment.h"
 #include "engine/scene/GLWorld.h"
-#include "engine/formats/Picture.h"
 
 namespace ukh {
 
@@ -96,7 +96,9 @@ class TGLWorldBuffer : public TGLUpdateAbleObject, public IGLWorldBufferClient {
   void DestroyRC();
   bool RCInstantiated() const { return FRenderingContext != nullptr; }
   TGLContext* RenderingContext() const override { return FRenderingContext.get(); }
-  // Where contexts come from; the context manager's factory when not set.
+  // Where the buffer's contexts come from: the one way a context is made. The host of the
+  // buffer's window sets it (the toolkit's GL window, the headless EGL host); without one,
+  // CreateRC fails "Failed to create RenderingContext.".
   void SetContextFactory(TGLContextFactory factory) { FContextFactory = std::move(factory); }
   // What the context's pixel format must offer, from the settings below.
   TGLPixelFormatRequest PixelFormatRequest() const;

@@ -23,9 +23,6 @@ TGLWorldViewer::TGLWorldViewer(TComponent* owner, IGLViewerHost* host)
     if (FHost) FHost->RecreateWindow();
   };
   FBuffer->ViewerBeforeRender = [this](TGLWorldBuffer*) { ApplyVSync(); };
-  FBuffer->SetContextFactory([this]() -> std::unique_ptr<TGLContext> {
-    return FHost ? FHost->NewContext() : NewGLContext();
-  });
 }
 
 TGLWorldViewer::~TGLWorldViewer() {

@@ -2,8 +2,9 @@
 // buffer and connects it to a host, the toolkit's GL window or a headless frame buffer,
 // which implements IGLViewerHost: it names the native window the context is made on, asks
 // the window system for a paint when the buffer reports a change, rebuilds the window when a
-// pixel-format setting changes, and offers swap control and the window's place on the screen
-// where it has them. The host calls back on window creation, size, paint and destruction.
+// pixel-format setting changes, gives the buffer the factory of its contexts, and offers swap
+// control and the window's place on the screen where it has them. The host calls back on
+// window creation, size, paint and destruction.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,6 @@ class IGLViewerHost {
  public:
   // Handed to TGLContext::CreateContext.
   virtual intptr_t NativeHandle() = 0;
-  // Where the viewer's contexts come from; the context manager's factory by default.
-  virtual std::unique_ptr<TGLContext> NewContext() { return NewGLContext(); }
   // Ask the window system for one paint of the viewer's window.
   virtual void Invalidate() = 0;
   // Destroy and recreate the window, and with it the context.

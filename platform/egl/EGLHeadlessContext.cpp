@@ -182,11 +182,6 @@ std::array<uint8_t, 4> TEGLHeadlessContext::ReadPixel(int32_t x, int32_t y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
-void UseHeadlessGLContexts(int32_t width, int32_t height) {
-  SetGLContextFactory(
-      [width, height] { return std::make_unique<TEGLHeadlessContext>(width, height); });
-}
-
 void* TEGLHeadlessContext::DoGetProcAddress(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));
 }

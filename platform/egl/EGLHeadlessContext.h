@@ -48,7 +48,4 @@ class TEGLHeadlessContext : public TGLContext {
   int32_t FSwapCount = 0;
 };
 
-// Makes NewGLContext() hand out headless contexts of the given size.
-void UseHeadlessGLContexts(int32_t width, int32_t height);
-
 }  // namespace ukh::platform

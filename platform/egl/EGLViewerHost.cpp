@@ -4,7 +4,13 @@
 namespace ukh::platform {
 
 TEGLViewerHost::TEGLViewerHost(int32_t width, int32_t height)
-    : FWidth(width), FHeight(height), FViewer(std::make_unique<TGLWorldViewer>(nullptr, this)) {}
+    : FWidth(width), FHeight(height), FViewer(std::make_unique<TGLWorldViewer>(nullptr, this)) {
+  FViewer->Buffer().SetContextFactory([this] {
+    auto context = std::make_unique<TEGLHeadlessContext>(FWidth, FHeight);
+    FContext = context.get();
+    return context;
+  });
+}
 
 TEGLViewerHost::~TEGLViewerHost() {
   FViewer->WindowDestroyed();
@@ -27,12 +33,6 @@ bool TEGLViewerHost::ProcessPaint() {
 void TEGLViewerHost::Paint() {
   ++FPaintCount;
   FViewer->Paint();
-}
-
-std::unique_ptr<TGLContext> TEGLViewerHost::NewContext() {
-  auto context = std::make_unique<TEGLHeadlessContext>(FWidth, FHeight);
-  FContext = context.get();
-  return context;
 }
 
 void TEGLViewerHost::Invalidate() {

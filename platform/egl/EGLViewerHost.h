@@ -38,7 +38,6 @@ class TEGLViewerHost : public IGLViewerHost {
 
   // IGLViewerHost
   intptr_t NativeHandle() override { return 0; }
-  std::unique_ptr<TGLContext> NewContext() override;
   void Invalidate() override;
   void RecreateWindow() override;
 

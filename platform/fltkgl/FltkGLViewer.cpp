@@ -14,6 +14,11 @@ namespace ukh::platform {
 TFltkGLViewer::TFltkGLViewer(int x, int y, int w, int h, TGLWorldViewer& viewer)
     : Fl_Window(x, y, w, h), FViewer(viewer) {
   FViewer.SetHost(this);
+  FViewer.Buffer().SetContextFactory([this] {
+    auto context = std::make_unique<TFltkGLContext>();
+    FContext = context.get();
+    return context;
+  });
   end();
 }
 
@@ -21,7 +26,10 @@ TFltkGLViewer::~TFltkGLViewer() {
   Fl::remove_timeout(&ServeSizeMessage, this);
   FViewer.WindowDestroyed();
   FContext = nullptr;
-  if (FViewer.Host() == this) FViewer.SetHost(nullptr);
+  if (FViewer.Host() == this) {
+    FViewer.SetHost(nullptr);
+    FViewer.Buffer().SetContextFactory(nullptr);
+  }
   // Fl_Window's destructor hides the window; the colormap goes after it.
   hide();
 }
@@ -73,12 +81,6 @@ void TFltkGLViewer::flush() {
 
 void TFltkGLViewer::draw() {
   // Everything is drawn by the buffer in flush(); FLTK must not paint the window's box.
-}
-
-std::unique_ptr<TGLContext> TFltkGLViewer::NewContext() {
-  auto context = std::make_unique<TFltkGLContext>();
-  FContext = context.get();
-  return context;
 }
 
 void TFltkGLViewer::RecreateWindow() {

@@ -46,7 +46,6 @@ class TFltkGLViewer : public Fl_Window, public IGLViewerHost {
 
   // IGLViewerHost
   intptr_t NativeHandle() override { return reinterpret_cast<intptr_t>(this); }
-  std::unique_ptr<TGLContext> NewContext() override;
   void Invalidate() override { redraw(); }
   void RecreateWindow() override;
   bool GetSwapInterval(int32_t& interval) override;

@@ -117,21 +117,15 @@ TEST(ContextLifecycle, PixelFormatIsFixedWhileActive) {
   EXPECT_EQ(c.PixelFormat().StencilBits, 8);
 }
 
-TEST(ContextLifecycle, FactoryMakesHeadlessContexts) {
-  SetGLContextFactory(nullptr);
-  EXPECT_EQ(NewGLContext(), nullptr);
-  platform::UseHeadlessGLContexts(32, 16);
-  std::unique_ptr<TGLContext> c = NewGLContext();
-  ASSERT_NE(c, nullptr);
-  c->CreateContext(0);
-  auto& headless = dynamic_cast<platform::TEGLHeadlessContext&>(*c);
-  EXPECT_EQ(headless.Width(), 32);
-  EXPECT_EQ(headless.Height(), 16);
-  c->Activate();
-  c->SwapBuffers();
-  c->Deactivate();
-  EXPECT_EQ(headless.SwapCount(), 1);
-  SetGLContextFactory(nullptr);
+TEST(ContextLifecycle, AHeadlessContextHasItsSizeAndCountsItsSwaps) {
+  platform::TEGLHeadlessContext c(32, 16);
+  c.CreateContext(0);
+  EXPECT_EQ(c.Width(), 32);
+  EXPECT_EQ(c.Height(), 16);
+  c.Activate();
+  c.SwapBuffers();
+  c.Deactivate();
+  EXPECT_EQ(c.SwapCount(), 1);
 }
 
 // A context of no window system whose glClear only counts, to see which entries are in use.

@@ -97,17 +97,21 @@ TEST_F(WorldViewerTest, ContextCreationLogsWhatItFound) {
 }
 
 TEST_F(WorldViewerTest, NoContextObjectIsAnError) {
-  TGLWorldBuffer buffer(nullptr);
-  buffer.SetContextFactory([] { return std::unique_ptr<TGLContext>(); });
-  try {
-    buffer.CreateRC(0, false);
-    FAIL() << "no error";
-  } catch (const EGLContextError& e) {
-    EXPECT_STREQ(e.what(), "Failed to create RenderingContext.");
+  // No factory at all (a buffer no host has taken), and one that cannot make a context.
+  for (bool factory : {false, true}) {
+    SCOPED_TRACE(factory ? "a factory without a context" : "no factory");
+    TGLWorldBuffer buffer(nullptr);
+    if (factory) buffer.SetContextFactory([] { return std::unique_ptr<TGLContext>(); });
+    try {
+      buffer.CreateRC(0, false);
+      FAIL() << "no error";
+    } catch (const EGLContextError& e) {
+      EXPECT_STREQ(e.what(), "Failed to create RenderingContext.");
+    }
+    EXPECT_FALSE(buffer.RCInstantiated());
+    buffer.Render();  // no context: nothing happens
+    EXPECT_EQ(buffer.FrameCount(), 0);
   }
-  EXPECT_FALSE(buffer.RCInstantiated());
-  buffer.Render();  // no context: nothing happens
-  EXPECT_EQ(buffer.FrameCount(), 0);
 }
 
 TEST_F(WorldViewerTest, FrameClearsSwapsAndCounts) {
