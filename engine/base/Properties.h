@@ -128,50 +128,48 @@ std::vector<TPropertyInfo> PartProperties(const std::string& prefix, Part part,
       table);
 }
 
+// An entry whose stored value converts to the setter's argument by `in` and from the
+// getter's result by `out`; the typed entries below are this with their conversions.
+template <class C, class Set, class Get, class In, class Out>
+TPropertyInfo ConvertedProperty(std::string name, Set set, Get get, In in, Out out) {
+  using property_detail::As;
+  return {std::move(name), TPropertyValueAccess{[set, in](TPersistent& o, const TPropertyValue& v) {
+                                                  std::invoke(set, As<C>(o), in(v));
+                                                },
+                                                [get, out](TPersistent& o) -> TPropertyValue {
+                                                  return out(std::invoke(get, As<C>(o)));
+                                                }}};
+}
+
 template <class C, class Set, class Get>
 TPropertyInfo FloatProperty(std::string name, Set set, Get get) {
-  using property_detail::As;
-  return {std::move(name), TPropertyValueAccess{[set](TPersistent& o, const TPropertyValue& v) {
-                                                  std::invoke(set, As<C>(o), PropertyFloat(v));
-                                                },
-                                                [get](TPersistent& o) -> TPropertyValue {
-                                                  return double(std::invoke(get, As<C>(o)));
-                                                }}};
+  return ConvertedProperty<C>(
+      std::move(name), set, get, [](const TPropertyValue& v) { return PropertyFloat(v); },
+      [](const auto& x) -> TPropertyValue { return double(x); });
 }
 
 template <class C, class Set, class Get>
 TPropertyInfo IntProperty(std::string name, Set set, Get get, int64_t lo = INT32_MIN,
                           int64_t hi = INT32_MAX) {
-  using property_detail::As;
-  return {std::move(name),
-          TPropertyValueAccess{[set, lo, hi](TPersistent& o, const TPropertyValue& v) {
-                                 std::invoke(set, As<C>(o), PropertyInt(v, lo, hi));
-                               },
-                               [get](TPersistent& o) -> TPropertyValue {
-                                 return int64_t(std::invoke(get, As<C>(o)));
-                               }}};
+  return ConvertedProperty<C>(
+      std::move(name), set, get,
+      [lo, hi](const TPropertyValue& v) { return PropertyInt(v, lo, hi); },
+      [](const auto& x) -> TPropertyValue { return int64_t(x); });
 }
 
 template <class C, class Set, class Get>
 TPropertyInfo BoolProperty(std::string name, Set set, Get get) {
-  using property_detail::As;
-  return {std::move(name), TPropertyValueAccess{[set](TPersistent& o, const TPropertyValue& v) {
-                                                  std::invoke(set, As<C>(o), PropertyBool(v));
-                                                },
-                                                [get](TPersistent& o) -> TPropertyValue {
-                                                  return bool(std::invoke(get, As<C>(o)));
-                                                }}};
+  return ConvertedProperty<C>(
+      std::move(name), set, get, [](const TPropertyValue& v) { return PropertyBool(v); },
+      [](const auto& x) -> TPropertyValue { return bool(x); });
 }
 
 template <class C, class Set, class Get>
 TPropertyInfo TextProperty(std::string name, Set set, Get get) {
-  using property_detail::As;
-  return {std::move(name), TPropertyValueAccess{[set](TPersistent& o, const TPropertyValue& v) {
-                                                  std::invoke(set, As<C>(o), PropertyText(v));
-                                                },
-                                                [get](TPersistent& o) -> TPropertyValue {
-                                                  return std::string(std::invoke(get, As<C>(o)));
-                                                }}};
+  return ConvertedProperty<C>(
+      std::move(name), set, get,
+      [](const TPropertyValue& v) -> const std::string& { return PropertyText(v); },
+      [](const auto& x) -> TPropertyValue { return std::string(x); });
 }
 
 // An enumeration stored by the names of its values.
