@@ -1,6 +1,7 @@
 // Reading the 3DS chunk tree from headers only, the payload cache and the name lists.
 #include "engine/formats/Database3DS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -51,8 +52,7 @@ void TDatabase3DS::Clear() {
   FNodeIndexBuilt = false;
 }
 
-void TDatabase3DS::Load(std::vector<uint8_t> bytes, std::string fileName,
-                        const TLoadProgress& progress) {
+void TDatabase3DS::Load(TByteBuffer bytes, std::string fileName, const TLoadProgress& progress) {
   Clear();
   FBytes = std::move(bytes);
   FFileName = std::move(fileName);
@@ -93,8 +93,9 @@ void TDatabase3DS::ReadTree(const TLoadProgress& progress) {
         FFileName, top.Tag, 0,
         Format("runs past the end of the file: length %u, file %u bytes (truncated file?)",
                top.Size, fileSize)));
-  // Rough guess from typical chunk sizes, so that the table rarely grows.
-  FChunks.reserve(fileSize / 24 + 16);
+  // Room for a small model's chunks; larger trees grow. A guess from the file's size made the
+  // table as large as the file for models that are mostly vertex and face arrays.
+  FChunks.reserve(std::min<uint32_t>(fileSize / 24 + 16, 256));
 
   struct TOpen {
     TChunkIndex Index;

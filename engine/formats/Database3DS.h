@@ -13,6 +13,7 @@
 
 #include "engine/formats/Chunk3DS.h"
 #include "engine/formats/Error3DS.h"
+#include "engine/formats/StreamBytes.h"
 
 namespace ukh {
 
@@ -38,7 +39,7 @@ class TDatabase3DS {
 
   // Takes the file's bytes and reads the tree of chunk headers; throws E3DSError naming the
   // file and chunk when the structure is malformed, leaving the database empty.
-  void Load(std::vector<uint8_t> bytes, std::string fileName, const TLoadProgress& progress);
+  void Load(TByteBuffer bytes, std::string fileName, const TLoadProgress& progress);
   // Releases the tree, the decoded payloads and the file's bytes.
   void Clear();
 
@@ -91,7 +92,7 @@ class TDatabase3DS {
   void ReadTree(const TLoadProgress& progress);
   void FixKeyframerParents();
 
-  std::vector<uint8_t> FBytes;
+  TByteBuffer FBytes;
   std::string FFileName;
   std::vector<TChunk3DS> FChunks;
   std::vector<TChunkData> FData;

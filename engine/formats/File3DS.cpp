@@ -280,7 +280,7 @@ void TFile3DS::ClearLists() {
   FDatabase.Clear();
 }
 
-void TFile3DS::Load(std::vector<uint8_t> bytes, const std::string& label) {
+void TFile3DS::Load(TByteBuffer bytes, const std::string& label) {
   ClearLists();
   FFileName.clear();
   FDatabase.Load(std::move(bytes), label, OnLoadProgress);
@@ -293,7 +293,7 @@ void TFile3DS::LoadFromStream(std::istream& stream) {
 void TFile3DS::LoadFromFile(const std::string& fileName) {
   std::FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) throw E3DSError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-  std::vector<uint8_t> bytes;
+  TByteBuffer bytes;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
   ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
@@ -309,10 +309,10 @@ void TFile3DS::LoadFromFile(const std::string& fileName) {
 
 void TFile3DS::LoadFromMemory(const void* data, size_t size, const std::string& name) {
   const auto* p = static_cast<const uint8_t*>(data);
-  LoadFromBytes(std::vector<uint8_t>(p, p + size), name);
+  LoadFromBytes(TByteBuffer(p, p + size), name);
 }
 
-void TFile3DS::LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+void TFile3DS::LoadFromBytes(TByteBuffer bytes, const std::string& name) {
   Load(std::move(bytes), name.empty() ? "(memory)" : name);
 }
 

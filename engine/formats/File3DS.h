@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/formats/Database3DS.h"
+#include "engine/formats/StreamBytes.h"
 
 namespace ukh {
 
@@ -110,7 +111,7 @@ class TFile3DS {
   // Loads a copy of `size` bytes; `name` only labels error messages.
   void LoadFromMemory(const void* data, size_t size, const std::string& name = {});
   // Loads bytes the caller hands over, without a copy; `name` as for LoadFromMemory.
-  void LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name = {});
+  void LoadFromBytes(TByteBuffer bytes, const std::string& name = {});
   // Empties the three record caches and releases the tree.
   void ClearLists();
 
@@ -126,7 +127,7 @@ class TFile3DS {
   TLoadProgress OnLoadProgress;
 
  private:
-  void Load(std::vector<uint8_t> bytes, const std::string& label);
+  void Load(TByteBuffer bytes, const std::string& label);
 
   TDatabase3DS FDatabase;
   TMaterialList FMaterialList{this};

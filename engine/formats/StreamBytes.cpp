@@ -5,8 +5,8 @@
 
 namespace ukh {
 
-std::vector<uint8_t> ReadStreamBytes(std::istream& stream) {
-  std::vector<uint8_t> bytes;
+TByteBuffer ReadStreamBytes(std::istream& stream) {
+  TByteBuffer bytes;
   stream.clear();
   stream.seekg(0, std::ios::end);
   const std::streamoff end = stream.tellg();

@@ -84,7 +84,7 @@ void TImport::ReadMaterialLibraries(const TObjDocument& doc) {
     if (!fs::is_regular_file(path, error)) continue;
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;
-    const std::vector<uint8_t> bytes = ReadStreamBytes(in);
+    const TByteBuffer bytes = ReadStreamBytes(in);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     for (TMtlMaterial& m : ReadMtl(text, path.string())) {
       FMaterialFolder.emplace(m.Name, path.parent_path());
@@ -276,7 +276,7 @@ std::vector<TMtlMaterial> UsedMaterials(const TGLBaseMesh& mesh, const TObjDocum
 }  // namespace
 
 void TGLOBJVectorFile::LoadFromStream(std::istream& stream) {
-  const std::vector<uint8_t> bytes = ReadStreamBytes(stream);
+  const TByteBuffer bytes = ReadStreamBytes(stream);
   LoadFromText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
