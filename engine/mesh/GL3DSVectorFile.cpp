@@ -82,11 +82,13 @@ struct TSplitter {
   int Counter = 0;
 
   // Every vertex gets one slot when first used and a split two: twice the vertices at most.
-  explicit TSplitter(int cap)
-      : Used(new uint8_t[size_t(cap)]),
-        SlotMask(new uint32_t[size_t(cap)]),
-        FirstSlot(new int32_t[size_t(cap)]),
-        SlotStore(new TSlot[size_t(cap) * 2]) {}
+  // Without smoothing groups there are no slots.
+  TSplitter(int cap, bool smoothing) : Used(new uint8_t[size_t(cap)]) {
+    if (!smoothing) return;
+    SlotMask.reset(new uint32_t[size_t(cap)]);
+    FirstSlot.reset(new int32_t[size_t(cap)]);
+    SlotStore.reset(new TSlot[size_t(cap) * 2]);
+  }
 
   int Split(int v, const TVector3f& n) {
     const int d = Counter++;
@@ -116,24 +118,31 @@ TVector3f FaceCross(TVector3f l, TVector3f r) {
   return {l.Y * r.Z - l.Z * r.Y, l.Z * r.X - l.X * r.Z, l.X * r.Y - l.Y * r.X};
 }
 
+float Square(const TVector3f& u) {
+  return u.X * u.X + u.Y * u.Y + u.Z * u.Z;
+}
+void Scale(TVector3f& u, float n2, float f) {
+  if (n2 > 0) u = {u.X * f, u.Y * f, u.Z * f};
+}
+
+// `u` scaled to unit length, a zero vector left zero: what NormalizeAll does to each vector.
+TVector3f Unit(TVector3f u) {
+  const float n2 = Square(u);
+  Scale(u, n2, 1.0f / std::sqrt(n2));
+  return u;
+}
+
 // Every vector scaled to unit length; zero vectors stay zero. Single precision, as the one
 // pass over the normals is a fair share of the import; the square roots and divisions four at
 // a time (the same operations lane by lane), as one after the other they wait on each other.
 void NormalizeAll(TVector3f* v, int count) {
-  auto square = [](const TVector3f& u) { return u.X * u.X + u.Y * u.Y + u.Z * u.Z; };
-  auto scale = [](TVector3f& u, float n2, float f) {
-    if (n2 > 0) u = {u.X * f, u.Y * f, u.Z * f};
-  };
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    const simd::TF4 n2{square(v[i]), square(v[i + 1]), square(v[i + 2]), square(v[i + 3])};
+    const simd::TF4 n2{Square(v[i]), Square(v[i + 1]), Square(v[i + 2]), Square(v[i + 3])};
     const simd::TF4 f = simd::TF4{1, 1, 1, 1} / simd::Sqrt(n2);
-    for (int k = 0; k < 4; ++k) scale(v[i + k], n2[k], f[k]);
+    for (int k = 0; k < 4; ++k) Scale(v[i + k], n2[k], f[k]);
   }
-  for (; i < count; ++i) {
-    const float n2 = square(v[i]);
-    scale(v[i], n2, 1.0f / std::sqrt(n2));
-  }
+  for (; i < count; ++i) v[i] = Unit(v[i]);
 }
 
 // Room for `cap` items, the count left as it is; the storage is written through List().
@@ -325,8 +334,9 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
   (void)meshIndex;
 
   const bool hasTex = mesh.NTextVerts > 0;
+  const bool smoothing = !mesh.SmoothArray.empty();
   const int cap = std::max(nv, std::min(cMax3DSVertices, nv + 3 * nf));
-  TSplitter s(cap);
+  TSplitter s(cap, smoothing);
   Reserve(mo.Vertices(), cap);
   Reserve(mo.Normals(), cap);
   s.P = mo.Vertices().List();
@@ -337,9 +347,8 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
   }
   if (nv > 0) {
     std::memcpy(s.P, mesh.VertexArray.data(), size_t(nv) * sizeof(TVector3f));
-    std::memset(static_cast<void*>(s.N), 0, size_t(nv) * sizeof(TVector3f));
     std::memset(s.Used.get(), 0, size_t(nv));
-    std::memset(s.SlotMask.get(), 0, size_t(nv) * sizeof(uint32_t));
+    if (smoothing) std::memset(s.SlotMask.get(), 0, size_t(nv) * sizeof(uint32_t));
   }
   if (hasTex) {
     // Missing texture vertices are taken as (0, 0).
@@ -350,7 +359,6 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
   }
   s.Counter = nv;
 
-  const bool smoothing = !mesh.SmoothArray.empty();
   const uint32_t* smooth = mesh.SmoothArray.data();
   const size_t nSmooth = mesh.SmoothArray.size();
   TFace3DS* faces = mesh.FaceArray.data();
@@ -365,16 +373,19 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
     // Each corner in turn, kept in a register: written to a small array, the corners would be
     // read back wider than they were stored, which stalls the processor.
     if (!smoothing) {
+      // Each vertex ends with the normal of one face: normalised here once for the face's
+      // three corners rather than once per vertex afterwards.
+      const TVector3f u = Unit(n);
       auto place = [&](int v) -> uint16_t {
         if (s.Used[size_t(v)] && s.Counter < cMax3DSVertices) {
           // No face refers to the copy by its original index, so it needs no flags.
           const int d = s.Counter++;
           s.P[d] = s.P[v];
-          s.N[d] = n;
+          s.N[d] = u;
           if (s.T) s.T[d] = s.T[v];
           return uint16_t(d);
         }
-        s.N[v] = n;
+        s.N[v] = u;
         s.Used[size_t(v)] = 1;
         return uint16_t(v);
       };
@@ -414,9 +425,13 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
     }
   }
   if (s.Counter > cap) throw EAssertionFailed();
+  // A vertex's normal is set when a face first uses it: only the vertices of no face are left
+  // to their zero normal, rather than zeroing all of them before the faces overwrite most.
+  for (int v = 0; v < nv; ++v)
+    if (!s.Used[size_t(v)]) s.N[v] = {0, 0, 0};
   const int count = s.Counter;
   Finish(mo.Vertices(), count);
-  NormalizeAll(s.N, count);
+  if (smoothing) NormalizeAll(s.N, count);
   Finish(mo.Normals(), count);
   if (hasTex) Finish(mo.TexCoords(), count);
 
