@@ -1,12 +1,20 @@
 // Importing a 3DS model with normals: our free form against lib3ds (load plus
 // lib3ds_mesh_calculate_normals on every mesh) and assimp (triangulated, smooth normals,
 // identical vertices joined), on the same files, read from the page cache.
+//
+// The heap is held steady: glibc's trimming and mmap thresholds move with what the process has
+// freed before, so a load either reused the last one's pages or had the kernel fault and zero
+// them afresh depending on which benchmark ran before it (2-3x apart for the same code). With
+// both thresholds fixed, every importer is measured on warm pages; the cost of first touching
+// the memory is what bench/import3ds/model-info-vs-lib3ds.sh measures, process by process.
+// UKH_BENCH_GLIBC_HEAP=1 keeps glibc's own thresholds.
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <assimp/Importer.hpp>
 
@@ -100,4 +108,14 @@ UKH_IMPORT_BENCH("horse.3ds")
 UKH_IMPORT_BENCH("cat.3ds")
 UKH_IMPORT_BENCH("asteroid-high.3ds")
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!std::getenv("UKH_BENCH_GLIBC_HEAP")) {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
