@@ -38,14 +38,18 @@ void TGLAffineVectorList::Scale(const TVector3f& factors) {
 
 void TGLAffineVectorList::GetExtents(TVector3f& min, TVector3f& max) const {
   const float inf = std::numeric_limits<float>::infinity();
-  min = {inf, inf, inf};
-  max = {-inf, -inf, -inf};
+  // Kept in locals: through the references every step went to memory and back, as they might
+  // point into the list. A NaN coordinate compares false and changes nothing.
+  TVector3f lo{inf, inf, inf}, hi{-inf, -inf, -inf};
   const TVector3f* v = List();
-  for (int i = 0; i < Count(); ++i)
-    for (int k = 0; k < 3; ++k) {
-      if (v[i][k] < min[k]) min[k] = v[i][k];
-      if (v[i][k] > max[k]) max[k] = v[i][k];
-    }
+  const int n = Count();
+  for (int i = 0; i < n; ++i) {
+    const TVector3f p = v[i];
+    lo = {p.X < lo.X ? p.X : lo.X, p.Y < lo.Y ? p.Y : lo.Y, p.Z < lo.Z ? p.Z : lo.Z};
+    hi = {p.X > hi.X ? p.X : hi.X, p.Y > hi.Y ? p.Y : hi.Y, p.Z > hi.Z ? p.Z : hi.Z};
+  }
+  min = lo;
+  max = hi;
 }
 
 }  // namespace ukh
