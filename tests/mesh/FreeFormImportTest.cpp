@@ -129,6 +129,37 @@ TEST(Import3DS, FlatNormalsAreFaceNormalsAndSmoothOnesAreAreaWeighted) {
   }
 }
 
+// Normals are written as faces reach their vertices, not zeroed first: a vertex of no face
+// and the corners of a face without area must still come out as zero vectors.
+TEST(Import3DS, VerticesOfNoFaceAndFacesWithoutAreaKeepZeroNormals) {
+  // Vertex 3 belongs to no face; face 1 has three corners on one line.
+  const Bytes points =
+      Chunk(tag3ds::POINT_ARRAY, {Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {2, 0, 0}})});
+  auto faces = [](std::initializer_list<Bytes> children) {
+    return Chunk(tag3ds::FACE_ARRAY, {U16(2), U16(0), U16(1), U16(2), U16(7), U16(0), U16(1),
+                                      U16(4), U16(7), Cat(children)});
+  };
+  const struct {
+    const char* what;
+    Bytes faceArray;
+  } cases[] = {{"flat", faces({})}, {"smoothed", faces({Smooth({1, 2})})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGLFreeForm ff;
+    Load(ff, MeshFile({Chunk(tag3ds::NAMED_OBJECT,
+                             {Str("tri"), Chunk(tag3ds::N_TRI_OBJECT, {points, c.faceArray})})}));
+    const TGLMeshObject& mo = *ff.MeshObjects()[0];
+    const TGLIntegerList& corners = Group(ff, 0, 0).VertexIndices();
+    ASSERT_EQ(corners.Count(), 6);
+    const TVector3f zero{0, 0, 0};
+    EXPECT_EQ(mo.Normals()[3], zero);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(mo.Normals()[corners[k]], (TVector3f{0, 0, 1}));
+      EXPECT_EQ(mo.Normals()[corners[3 + k]], zero);
+    }
+  }
+}
+
 TEST(Import3DS, VerticesStopSplittingAt65535) {
   // 21850 copies of one triangle: each face after the first splits its three corners until
   // the counter reaches 65535 (after face 21844); later faces keep the original corners.
