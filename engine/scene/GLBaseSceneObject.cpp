@@ -346,6 +346,7 @@ void TGLBaseSceneObject::TransformationChanged() {
 
 void TGLBaseSceneObject::MarkTransformationChanged() {
   FChanges |= ocTransformation;
+  ExtentChanged();  // the ancestors' boxes with children hold this local matrix
   if ((FChanges & cAbsoluteFlags) != cAbsoluteFlags) {
     FChanges |= cAbsoluteFlags;
     for (auto& child : FChildren) child->MarkAbsoluteStale();
@@ -357,7 +358,16 @@ void TGLBaseSceneObject::MarkTransformationChanged() {
 void TGLBaseSceneObject::MarkAbsoluteStale() {
   if ((FChanges & cAbsoluteFlags) == cAbsoluteFlags) return;
   FChanges |= cAbsoluteFlags;
+  PlacementChanged();
   for (auto& child : FChildren) child->MarkAbsoluteStale();
+}
+
+void TGLBaseSceneObject::PlacementChanged() {
+  if (FBehaviours) FBehaviours->SceneObjectChanged();
+}
+
+void TGLBaseSceneObject::ExtentChanged() {
+  for (TGLBaseSceneObject* o = this; o; o = o->FParent) o->PlacementChanged();
 }
 
 // ---- tree ---------------------------------------------------------------------------------
@@ -440,6 +450,7 @@ void TGLBaseSceneObject::Insert(int index, std::unique_ptr<TGLBaseSceneObject> c
   c->SetScene(FScene);
   if (FScene) c->RegisterLights(FScene);
   c->TransformationChanged();
+  ExtentChanged();
   c->DoOnAddedToParent();
 }
 
@@ -456,6 +467,7 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Remove(TGLBaseSceneObjec
   std::unique_ptr<TGLBaseSceneObject> owned = std::move(FChildren[i]);
   FChildren.erase(FChildren.begin() + i);
   child->FParent = nullptr;
+  ExtentChanged();
   if (keepChildren) {
     BeginUpdate();
     while (child->Count() > 0) child->Get(child->Count() - 1)->MoveTo(this);
@@ -505,6 +517,7 @@ void TGLBaseSceneObject::DeleteChildren() {
     child.reset();
   }
   SetBBChanges(FBBChanges | oBBcChild);
+  ExtentChanged();
 }
 
 // Parent before children, children in order.
@@ -561,6 +574,7 @@ void TGLBaseSceneObject::NotifyChange(TPersistent*) {
 }
 
 void TGLBaseSceneObject::StructureChanged() {
+  ExtentChanged();  // every time: the flag below only spares repeated notifications
   if (FChanges & ocStructure) {
     if (FObjectStyle & osDirectDraw) NotifyChange(this);
     return;

@@ -307,6 +307,12 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   // Steps after the "already marked" test of TransformationChanged.
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
+  // The behaviours hear of it (TGLBaseBehaviour::SceneObjectChanged): the object's place in
+  // the world or its box may differ now.
+  void PlacementChanged();
+  // The object's extent or a child's placement changed: so may its box and every ancestor's
+  // box with children.
+  void ExtentChanged();
   struct CalculatingGuard;
   void RotateAboutAxis(const TVector3f& axis, float& stored, float value, int rotationIndex);
   void RegisterLights(TGLWorld* scene);

@@ -76,6 +76,10 @@ void TGLBehaviours::DoProgress(const TGLProgressTimes& progressTime) {
   for (int i = 0; i < Count(); ++i) Get(i)->DoProgress(progressTime);
 }
 
+void TGLBehaviours::SceneObjectChanged() {
+  for (int i = 0; i < Count(); ++i) Get(i)->SceneObjectChanged();
+}
+
 TGLEffects::TGLEffects(TPersistent* owner)
     : TXCollection(owner), FSceneObject(dynamic_cast<TGLBaseSceneObject*>(owner)) {
   Assert(FSceneObject != nullptr);

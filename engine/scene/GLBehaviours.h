@@ -25,6 +25,10 @@ class TGLBaseBehaviour : public TXCollectionItem {
   // The scene object owning the list that holds this item, or null.
   TGLBaseSceneObject* OwnerBaseSceneObject() const { return FSceneObject; }
   virtual void DoProgress(const TGLProgressTimes&) {}
+  // The scene object's place in the world or its box with children may have changed (its
+  // own transformation or an ancestor's, its extent, a descendant's placement or extent).
+  // One change may be told more than once; a behaviour must not change the scene here.
+  virtual void SceneObjectChanged() {}
 
   // Behaviour base data: the item base's (only in archives of version 1 and later), then
   // version 0.
@@ -74,6 +78,8 @@ class TGLBehaviours : public TXCollection {
 
   // Each item's DoProgress, in list order.
   void DoProgress(const TGLProgressTimes& progressTime);
+  // Each item's SceneObjectChanged.
+  void SceneObjectChanged();
 
  private:
   TGLBaseSceneObject* FSceneObject;

@@ -55,6 +55,10 @@ void TGLBCollision::OwnerChanged() {
   if (FManager) FManager->ClientChanged(this);
 }
 
+void TGLBCollision::SceneObjectChanged() {
+  if (FManager) FManager->ClientMoved(this);
+}
+
 void TGLBCollision::Assign(const TXCollectionItem& source) {
   TGLBehaviour::Assign(source);
   if (auto* other = dynamic_cast<const TGLBCollision*>(&source)) {

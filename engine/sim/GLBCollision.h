@@ -45,6 +45,8 @@ class TGLBCollision : public TGLBehaviour {
   void ReadFromFiler(TXArchiveReader& reader) override;
   // Joins the manager named in the archive, if one of that name exists.
   void Loaded() override;
+  // The manager takes the object's box again at its next pass.
+  void SceneObjectChanged() override;
 
  protected:
   void OwnerChanged() override;

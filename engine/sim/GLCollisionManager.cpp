@@ -31,6 +31,9 @@ struct TGLCollisionManager::TPassFrame {
   const TGLCollisionSweep* Sweep;
   TPassFrame* Outer;
   const TObjectCollisionEvent* Handler;
+  // The kept answers of the sweep's pairs: the outermost pass's only.
+  std::vector<uint8_t>* Answers;
+  bool Reusing = false;  // the kept sweep, current when the pass began
   bool ManagerGone = false;
 };
 
@@ -59,12 +62,25 @@ TGLCollisionManager* TGLCollisionManager::FindManager(const std::string& name) {
 
 // ---- clients ------------------------------------------------------------------------------
 
+void TGLCollisionManager::SetRecord(TGLBCollision* client) {
+  const size_t slot = size_t(client->FClientSlot);
+  TClient& c = FClients[slot];
+  const bool listed = c.Collision && c.Moved;
+  c = {};
+  c.Collision = client;
+  c.Object = client->OwnerBaseSceneObject();
+  c.GroupIndex = client->FGroupIndex;
+  c.BoundingMode = client->FBoundingMode;
+  if (!listed) FMoved.push_back(uint32_t(slot));
+  FSweepCurrent = false;  // the pairs' kept answers may be of other modes or objects
+}
+
 void TGLCollisionManager::RegisterClient(TGLBCollision* client) {
   if (client->FManager == this) return;  // a client is listed exactly while linked to us
   client->FManager = this;
   client->FClientSlot = int32_t(FClients.size());
-  FClients.push_back(
-      {client, client->OwnerBaseSceneObject(), client->FGroupIndex, client->FBoundingMode});
+  FClients.emplace_back();
+  SetRecord(client);
 }
 
 // A client leaving in the middle of a pass leaves a hole in its slot, so it takes part in no
@@ -73,27 +89,42 @@ void TGLCollisionManager::DeregisterClient(TGLBCollision* client) {
   if (client->FManager != this) return;
   FClients[size_t(client->FClientSlot)] = {};
   ++FHoles;
+  FSweepCurrent = false;
   client->FManager = nullptr;
   client->FClientSlot = -1;
   if (FHoles > FClients.size() / 2) CompactClients();
 }
 
 void TGLCollisionManager::ClientChanged(TGLBCollision* client) {
-  FClients[size_t(client->FClientSlot)] = {client, client->OwnerBaseSceneObject(),
-                                           client->FGroupIndex, client->FBoundingMode};
+  SetRecord(client);
+}
+
+void TGLCollisionManager::ClientMoved(TGLBCollision* client) {
+  MarkMoved(size_t(client->FClientSlot));
+}
+
+void TGLCollisionManager::MarkMoved(size_t slot) {
+  TClient& c = FClients[slot];
+  FSweepCurrent = false;
+  if (c.Moved) return;
+  c.Moved = true;
+  FMoved.push_back(uint32_t(slot));
 }
 
 // Not while a pass runs: its nodes refer to the slots.
 void TGLCollisionManager::CompactClients() const {
   if (FHoles == 0 || FPass) return;
   size_t k = 0;
+  FMoved.clear();
   for (const TClient& c : FClients)
     if (c.Collision) {
       c.Collision->FClientSlot = int32_t(k);
+      if (c.Moved) FMoved.push_back(uint32_t(k));
       FClients[k++] = c;
     }
   FClients.resize(k);
   FHoles = 0;
+  FSweepCurrent = false;  // its slots moved
 }
 
 int TGLCollisionManager::ClientCount() const {
@@ -110,35 +141,60 @@ TGLBCollision* TGLCollisionManager::Client(int index) const {
 
 // ---- the pass -----------------------------------------------------------------------------
 
-void TGLCollisionManager::BuildNodes(TGLCollisionSweep& sweep) {
-  sweep.Clear();
-  const size_t count = FClients.size();
+void TGLCollisionManager::UpdateBoxes() {
+  const size_t count = FMoved.size();
   for (size_t k = 0; k < count; ++k) {
-    // The objects lie all over memory: their loads are started some clients ahead.
+    // The objects lie all over memory: their loads are started some clients ahead, the
+    // records first, then the objects they point to.
+    if (k + 2 * cPrefetchAhead < count)
+      __builtin_prefetch(&FClients[FMoved[k + 2 * cPrefetchAhead]]);
     if (k + cPrefetchAhead < count)
-      if (const TGLBaseSceneObject* o = FClients[k + cPrefetchAhead].Object) o->PrefetchBounds();
-    const TClient& c = FClients[k];
-    if (!c.Collision || c.GroupIndex < 0) continue;
+      if (const TGLBaseSceneObject* o = FClients[FMoved[k + cPrefetchAhead]].Object)
+        o->PrefetchBounds();
+    TClient& c = FClients[FMoved[k]];
+    c.Moved = false;
     TGLBaseSceneObject* object = c.Object;
-    if (!object) continue;  // a behaviour taken out of its list has no object
+    // A hole, a client that never meets anyone, a behaviour taken out of its list: no box.
+    if (!c.Collision || c.GroupIndex < 0 || !object) continue;
     const TAABB local = object->AxisAlignedBoundingBoxUnscaled(true);
     // No depth along Z (or not a number): never tested.
-    if (!(local.Max.Z > local.Min.Z)) continue;
-    sweep.Add(uint32_t(k), AABBTransform(local, object->AbsoluteMatrix()));
+    c.TakesPart = local.Max.Z > local.Min.Z;
+    if (c.TakesPart) c.Box = AABBTransform(local, object->AbsoluteMatrix());
+  }
+  // Slots marked while the boxes were taken stay for the next pass.
+  FMoved.erase(FMoved.begin(), FMoved.begin() + std::ptrdiff_t(count));
+  if (count > 0) FSweepCurrent = false;
+}
+
+void TGLCollisionManager::BuildNodes(TGLCollisionSweep& sweep) {
+  sweep.Clear();
+  for (size_t k = 0; k < FClients.size(); ++k) {
+    const TClient& c = FClients[k];
+    if (c.Collision && c.GroupIndex >= 0 && c.Object && c.TakesPart) sweep.Add(uint32_t(k), c.Box);
   }
 }
 
-bool TGLCollisionManager::TestPair(TPassFrame& frame, size_t i, size_t j) {
-  const TClient& a = FClients[frame.Sweep->Box(i).Slot];
-  const TClient& b = FClients[frame.Sweep->Box(j).Slot];
+bool TGLCollisionManager::TestPair(TPassFrame& frame, size_t k) {
+  const TGLCollisionSweep& sweep = *frame.Sweep;
+  const TClient& a = FClients[sweep.Box(sweep.I(k)).Slot];
+  const TClient& b = FClients[sweep.Box(sweep.J(k)).Slot];
   if (!a.Collision || !b.Collision) return true;
   if (a.GroupIndex != 0 && a.GroupIndex == b.GroupIndex) return true;
   // A behaviour taken out of its list mid-pass has no object.
   TGLBaseSceneObject* object1 = a.Object;
   TGLBaseSceneObject* object2 = b.Object;
   if (!object1 || !object2) return true;
-  ++FPairTests;
-  if (CheckCollisionPair(a.BoundingMode, b.BoundingMode, *object1, *object2)) {
+  // While no client moved or changed since the kept sweep was made, its pairs' answers hold.
+  uint8_t* kept = frame.Answers ? &(*frame.Answers)[k] : nullptr;
+  bool contact;
+  if (kept && *kept != 0 && FSweepCurrent) {
+    contact = *kept == 2;
+  } else {
+    ++FPairTests;
+    contact = CheckCollisionPair(a.BoundingMode, b.BoundingMode, *object1, *object2);
+    if (kept) *kept = contact ? 2 : 1;
+  }
+  if (contact) {
     (*frame.Handler)(this, object1, object2);
     if (frame.ManagerGone) return false;
   }
@@ -154,11 +210,12 @@ void TGLCollisionManager::TestPairs(TPassFrame& frame) {
     if (k + 2 * cPrefetchAhead < count)
       for (const uint32_t m : {sweep.I(k + 2 * cPrefetchAhead), sweep.J(k + 2 * cPrefetchAhead)})
         __builtin_prefetch(&FClients[sweep.Box(m).Slot]);
-    if (k + cPrefetchAhead < count)
+    // With kept answers a pair reads nothing of its objects.
+    if (!frame.Reusing && k + cPrefetchAhead < count)
       for (const uint32_t m : {sweep.I(k + cPrefetchAhead), sweep.J(k + cPrefetchAhead)})
         if (const TGLBaseSceneObject* o = FClients[sweep.Box(m).Slot].Object)
           o->PrefetchTransforms();
-    if (!TestPair(frame, sweep.I(k), sweep.J(k))) return;
+    if (!TestPair(frame, k)) return;
   }
 }
 
@@ -180,7 +237,7 @@ void TGLCollisionManager::CheckCollisions() {
     FSweep = std::make_unique<TGLCollisionSweep>();
   TGLCollisionSweep& sweep = FPass ? *nested : *FSweep;
   CompactClients();
-  TPassFrame frame{&sweep, FPass, &handler};
+  TPassFrame frame{&sweep, FPass, &handler, FPass ? nullptr : &FAnswers};
   FPass = &frame;
   struct TEnd {
     TGLCollisionManager* Self;
@@ -192,10 +249,22 @@ void TGLCollisionManager::CheckCollisions() {
     }
   } end{this, frame};
 
-  BuildNodes(sweep);
+  // Boxes are taken again for the clients that moved only; when none did, nor changed, the
+  // kept sweep still holds this pass's order and pairs.
+  UpdateBoxes();
+  frame.Reusing = frame.Answers && FSweepCurrent;
+  if (!frame.Reusing) {
+    BuildNodes(sweep);
+    if (sweep.Count() >= 2) {
+      sweep.Sort();
+      sweep.FindPairs();
+    }
+    if (frame.Answers) {
+      FAnswers.assign(sweep.Count() >= 2 ? sweep.PairCount() : 0, 0);
+      FSweepCurrent = FMoved.empty();
+    }
+  }
   if (sweep.Count() < 2) return;
-  sweep.Sort();
-  sweep.FindPairs();
   TestPairs(frame);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Component.h"
+#include "engine/math/AABB.h"
 #include "engine/sim/GLBCollision.h"
 
 namespace ukh {
@@ -51,24 +52,35 @@ class TGLCollisionManager : public TComponent {
   friend class TGLBCollision;
   // A client with copies of what a pass reads of it, which the client keeps up to date: a
   // pass then reads the behaviours not at all, and sees a change made in the middle of it.
+  // The world box a pass took is kept until the client says its object changed.
   struct TClient {
     TGLBCollision* Collision = nullptr;  // null: a hole left by deregistration
     TGLBaseSceneObject* Object = nullptr;
     int32_t GroupIndex = 0;
     TCollisionBoundingMode BoundingMode = TCollisionBoundingMode::cbmPoint;
+    bool Moved = true;       // Box must be taken again (the slot is in FMoved)
+    bool TakesPart = false;  // the box has depth along Z
+    TAABB Box;
   };
   struct TPassFrame;
 
+  // Puts the client's record, as it stands now and without a box yet, in its slot.
+  void SetRecord(TGLBCollision* client);
   void RegisterClient(TGLBCollision* client);
   void DeregisterClient(TGLBCollision* client);
   // The client's mode, group or object changed: its record takes them.
   void ClientChanged(TGLBCollision* client);
+  // The client's object moved or changed its extent: its box is taken again.
+  void ClientMoved(TGLBCollision* client);
+  void MarkMoved(size_t slot);
   void CompactClients() const;
+  // Takes the world boxes of the clients that moved since their last.
+  void UpdateBoxes();
   // The world boxes of the clients taking part, in client order.
   void BuildNodes(TGLCollisionSweep& sweep);
-  // The group rule, the bounding-mode test and the handler for a pair whose boxes overlap
-  // (i and j in the sweep's order); false when the pass must end.
-  bool TestPair(TPassFrame& frame, size_t i, size_t j);
+  // The group rule, the bounding-mode test and the handler for the sweep's pair k, whose
+  // boxes overlap; false when the pass must end.
+  bool TestPair(TPassFrame& frame, size_t k);
   void TestPairs(TPassFrame& frame);
 
   // Clients with holes left by deregistration, closed up lazily (and never during a pass)
@@ -77,8 +89,14 @@ class TGLCollisionManager : public TComponent {
   mutable size_t FHoles = 0;
   // The innermost running pass: the destructor ends it, and the slots hold while one runs.
   TPassFrame* FPass = nullptr;
-  // The broad phase of the outermost pass, kept to reuse its buffers and its last order.
+  // The slots of moved clients (possibly holes by now), each once.
+  mutable std::vector<uint32_t> FMoved;
+  // The broad phase of the outermost pass, kept to reuse its buffers and its last order, and
+  // while no client moves or changes, its pairs and their answers.
   std::unique_ptr<TGLCollisionSweep> FSweep;
+  mutable bool FSweepCurrent = false;  // FSweep holds the pairs of the boxes in FClients
+  // Per pair of FSweep: 0 never tested, 1 apart, 2 in contact.
+  std::vector<uint8_t> FAnswers;
   uint64_t FPairTests = 0;
 };
 

@@ -1,6 +1,7 @@
 // Collision manager passes: registration both ways, the handler rule, groups, the sweep's
-// early stop counted in pair tests, clients freed inside a handler, and the bucketed sweep
-// against a plain all-pairs reference on random scenes.
+// early stop counted in pair tests, clients freed inside a handler, the bucketed sweep
+// against a plain all-pairs reference on random scenes, and boxes and answers kept from one
+// pass to the next only while nothing they depend on changed.
 #include "engine/sim/GLCollisionManager.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/Exception.h"
+#include "engine/scene/GLCube.h"
 #include "engine/scene/GLWorld.h"
 #include "engine/scene/XCollection.h"
 #include "engine/sim/GLCollisionIntersect.h"
@@ -420,6 +423,108 @@ TEST(CollisionManagerTest, SweepMatchesAllPairsOnRandomScenes) {
     manager.CheckCollisions();
     EXPECT_GT(freed.size(), 0u);
   }
+}
+
+// Whatever moves or resizes a client between two passes is seen by the second, even when
+// something else (a frame drawn) has rebuilt the matrices in between; with nothing changed,
+// the second pass reports the same pairs without testing them again.
+TEST(CollisionManagerTest, APassSeesEveryChangeSinceTheLast) {
+  // Reads everything a frame would: the matrices rebuilt and their dirty flags cleared.
+  std::function<void(TGLBaseSceneObject&)> draw = [&](TGLBaseSceneObject& o) {
+    o.Matrix();
+    o.AbsoluteMatrix();
+    o.InvAbsoluteMatrix();
+    o.AxisAlignedBoundingBoxUnscaled(true);
+    for (int i = 0; i < o.Count(); ++i) draw(*o.Get(i));
+  };
+  auto child = [](TGLBaseSceneObject* parent, TVector3f at) {
+    auto* c = parent->AddNewChild<TTestBox>();
+    c->Position().SetPoint(at);
+    return c;
+  };
+  // A at the origin, B 3 units along X (unit boxes, apart) unless a case says otherwise.
+  const struct {
+    const char* name;
+    std::function<void(TScene&, TTestBox* a, TTestBox* b)> change;
+    M mode = M::cbmCube;
+    bool after = true;  // in contact after the change
+  } cases[] = {
+      {"B moves", [](TScene&, TTestBox*, TTestBox* b) { b->Position().SetX(0.5f); }},
+      {"B's parent moves",
+       [&](TScene& s, TTestBox*, TTestBox* b) {
+         auto* parent = s.World.Objects().AddNewChild<TGLBaseSceneObject>();
+         draw(s.World.Objects());
+         s.Pass();
+         b->MoveTo(parent);  // the same place, now under a parent at the origin
+         draw(s.World.Objects());
+         EXPECT_TRUE(s.Pass().empty());
+         parent->Position().SetX(-2.5f);
+       }},
+      {"B scaled", [](TScene&, TTestBox*, TTestBox* b) { b->Scale().SetVector(6, 1, 1); }},
+      // The box with children is what box-faces compares when neither is a free form.
+      {"A's child moves toward B",
+       [&](TScene& s, TTestBox* a, TTestBox*) {
+         TTestBox* c = child(a, {0, 0, 0});
+         draw(s.World.Objects());
+         EXPECT_TRUE(s.Pass().empty());
+         c->Position().SetX(2.4f);
+       },
+       M::cbmFaces},
+      {"A gains a child reaching B",
+       [&](TScene&, TTestBox* a, TTestBox*) {
+         child(a, {2.4f, 0, 0});
+       },
+       M::cbmFaces},
+      {"A loses its child reaching B",
+       [&](TScene& s, TTestBox* a, TTestBox*) {
+         TTestBox* c = child(a, {2.4f, 0, 0});
+         draw(s.World.Objects());
+         EXPECT_EQ(s.Pass().size(), 1u);
+         a->Remove(c, false);
+       },
+       M::cbmFaces, false},
+      {"B grows",
+       [&](TScene& s, TTestBox*, TTestBox* b) {
+         auto* cube = s.World.Objects().AddNewChild<TGLCube>();
+         cube->SetName("Cube");
+         cube->Position().SetX(1.6f);
+         cube->Behaviours().AddNew<TGLBCollision>()->SetManager(&s.Manager);
+         static_cast<TGLBCollision*>(cube->Behaviours().Get(0))->SetBoundingMode(M::cbmCube);
+         b->Position().SetX(100);
+         draw(s.World.Objects());
+         EXPECT_TRUE(s.Pass().empty());
+         cube->SetCubeSize({3, 1, 1});
+       }},
+      {"A becomes a point",
+       [&](TScene& s, TTestBox*, TTestBox* b) {
+         b->Position().SetX(0.9f);
+         draw(s.World.Objects());
+         EXPECT_EQ(s.Pass().size(), 1u);
+         TScene::Collision(s.World.Objects().FindChild("A", true))->SetBoundingMode(M::cbmPoint);
+       },
+       M::cbmCube, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScene s;
+    TTestBox* a = s.Add("A", {0, 0, 0}, c.mode);
+    TTestBox* b = s.Add("B", {3, 0, 0}, c.mode);
+    draw(s.World.Objects());
+    s.Pass();
+    c.change(s, a, b);
+    draw(s.World.Objects());
+    EXPECT_EQ(s.Pass().size(), c.after ? 1u : 0u);
+  }
+
+  TScene s;
+  s.Add("A", {0, 0, 0});
+  s.Add("B", {0.5f, 0, 0});
+  s.Add("C", {0.5f, 0, 0.5f});
+  const std::vector<TPair> first = s.Pass();
+  const uint64_t tests = s.Manager.PairTestCount();
+  EXPECT_EQ(first.size(), 3u);
+  EXPECT_EQ(s.Pass(), first);
+  EXPECT_EQ(s.Manager.PairTestCount(), tests) << "nothing changed: nothing tested again";
 }
 
 }  // namespace
