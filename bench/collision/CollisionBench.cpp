@@ -5,7 +5,8 @@
 // the thread's CPU clock, each frame timed on its own; the medians of the frame times and
 // Bullet's over ours. Our time is the pass (CheckCollisions) on objects the game has moved:
 // moving a scene object is the game's own work, done for drawing as much as for collisions,
-// and is reported beside as ours_move. Bullet's time is all a user of it does each frame:
+// and is reported beside as ours_move (which includes telling the manager which clients
+// moved), with the ratio counting it too. Bullet's time is all a user of it does each frame:
 // setting every object's transform, performDiscreteCollisionDetection, and reading the
 // contacts off the manifolds. Before and after the timed turns both report their pairs in
 // contact for a frame of each parity, compared pair for pair with the exact reference of
@@ -240,6 +241,8 @@ void BM_InTurn(benchmark::State& state) {
   state.counters["ours_move_us"] = Median(moveTimes) * 1e6;
   state.counters["bullet_us"] = b * 1e6;
   state.counters["bullet/ours"] = b / o;
+  // Moving tells each client's manager too: the ratio with the moves counted.
+  state.counters["bullet/(ours+move)"] = b / (o + Median(moveTimes));
   state.counters["contacts"] = double(scene.ReferencePairs(0).size());
 }
 BENCHMARK(BM_InTurn)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(cTurns)->Unit(
