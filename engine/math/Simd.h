@@ -58,6 +58,12 @@ inline TD2 Min(TD2 a, TD2 b) {
 inline TD2 Max(TD2 a, TD2 b) {
   return _mm_max_pd(b, a);
 }
+inline TF4 Min(TF4 a, TF4 b) {
+  return _mm_min_ps(b, a);
+}
+inline TF4 Max(TF4 a, TF4 b) {
+  return _mm_max_ps(b, a);
+}
 // The lanes (Y, Z, X, W) and (Z, X, Y, W).
 inline TF4 RotateLeft(TF4 v) {
   return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
@@ -175,6 +181,12 @@ inline TD2 Min(TD2 a, TD2 b) {
   return b < a ? b : a;
 }
 inline TD2 Max(TD2 a, TD2 b) {
+  return a < b ? b : a;
+}
+inline TF4 Min(TF4 a, TF4 b) {
+  return b < a ? b : a;
+}
+inline TF4 Max(TF4 a, TF4 b) {
   return a < b ? b : a;
 }
 #endif

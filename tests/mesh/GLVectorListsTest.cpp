@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace ukh {
 namespace {
@@ -105,6 +106,25 @@ TEST(GLVectorLists, AffineOperations) {
   const float inf = std::numeric_limits<float>::infinity();
   EXPECT_EQ(lo, (TVector3f{inf, inf, inf}));
   EXPECT_EQ(hi, (TVector3f{-inf, -inf, -inf}));
+}
+
+// Four vectors at a time and the rest one by one: each bound is found wherever it lies among
+// the lanes or in the tail, and a NaN coordinate changes nothing.
+TEST(GLVectorLists, ExtentsFindEveryBoundWhereverItLies) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int n = 1; n <= 11; ++n)
+    for (int at = 0; at < n; ++at) {
+      SCOPED_TRACE("count " + std::to_string(n) + ", least at " + std::to_string(at));
+      TGLAffineVectorList l;
+      for (int i = 0; i < n; ++i) l.Add(float(i % 3), float(i % 2), 1);
+      l.List()[at] = {-5, -6, -7};
+      if (n > 1) l.List()[(at + 1) % n] = {5, 6, 7};
+      if (n > 2) l.List()[(at + 2) % n] = {nan, 1, nan};
+      TVector3f lo, hi;
+      l.GetExtents(lo, hi);
+      EXPECT_EQ(lo, (TVector3f{-5, -6, -7}));
+      EXPECT_EQ(hi, (n > 1 ? TVector3f{5, 6, 7} : TVector3f{-5, -6, -7}));
+    }
 }
 
 }  // namespace
