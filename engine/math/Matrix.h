@@ -237,13 +237,13 @@ inline TMatrix4f InvertRigidMatrix(const TMatrix4f& m) {
   const TD2 inv = Splat(1.0 / s);
   TF4 x = Load(m.X), y = Load(m.Y), z = Load(m.Z), w = Load(m.W);
   Transpose(x, y, z, w);
-  TF4 rx = Join(Low(x) * inv, High(x) * inv), ry = Join(Low(y) * inv, High(y) * inv),
-      rz = Join(Low(z) * inv, High(z) * inv);
-  rx[3] = ry[3] = rz[3] = 0;
+  const TF4 rx = WithW(Join(Low(x) * inv, High(x) * inv), 0),
+            ry = WithW(Join(Low(y) * inv, High(y) * inv), 0),
+            rz = WithW(Join(Low(z) * inv, High(z) * inv), 0);
   const TD2 wx = Splat(m.W.X), wy = Splat(m.W.Y), wz = Splat(m.W.Z);
-  TF4 rw = Join(-(wx * Low(rx) + wy * Low(ry) + wz * Low(rz)),
-                -(wx * High(rx) + wy * High(ry) + wz * High(rz)));
-  rw[3] = 1;
+  const TF4 rw = WithW(Join(-(wx * Low(rx) + wy * Low(ry) + wz * Low(rz)),
+                            -(wx * High(rx) + wy * High(ry) + wz * High(rz))),
+                       1);
   return {Store<TVector4f>(rx), Store<TVector4f>(ry), Store<TVector4f>(rz), Store<TVector4f>(rw)};
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,15 +32,23 @@ inline TF4 Load(const T& v) {
   std::memcpy(&r, &v, sizeof r);
   return r;
 }
+// Whole, never lane by lane: a value stored in parts and loaded whole stalls the load.
 template <class T>
 inline T Store(TF4 v) {
-  return T{v[0], v[1], v[2], v[3]};
+  static_assert(sizeof(T) == sizeof(TF4) && std::is_trivially_copyable_v<T>);
+  T r;
+  std::memcpy(static_cast<void*>(&r), &v, sizeof r);
+  return r;
 }
 inline TD2 Splat(double x) {
   return TD2{x, x};
 }
 
 #if defined(__SSE2__)
+// (x, y, z, w) of (x, y, z, any), in registers (setting one lane goes through memory).
+inline TF4 WithW(TF4 v, float w) {
+  return _mm_shuffle_ps(v, _mm_unpackhi_ps(v, _mm_set1_ps(w)), _MM_SHUFFLE(1, 0, 1, 0));
+}
 // Lanes 0 and 1, and lanes 2 and 3, widened.
 inline TD2 Low(TF4 v) {
   return _mm_cvtps_pd(v);
@@ -111,6 +120,10 @@ inline TF4 CommonSigns(TF4 a, TF4 b, TF4 c, TF4 d) {
   return _mm_and_ps(_mm_and_ps(_mm_and_ps(a, b), _mm_and_ps(c, d)), _mm_set1_ps(-0.0f));
 }
 #else
+inline TF4 WithW(TF4 v, float w) {
+  v[3] = w;
+  return v;
+}
 inline TF4 RotateLeft(TF4 v) {
   return __builtin_shufflevector(v, v, 1, 2, 0, 3);
 }

@@ -184,9 +184,8 @@ inline TVector4f CrossProduct(const TVector4f& a, const TVector4f& b) {
   using namespace simd;
   const TF4 va = Load(a), vb = Load(b);
   const TF4 a1 = RotateLeft(va), b2 = RotateRight(vb), a2 = RotateRight(va), b1 = RotateLeft(vb);
-  TF4 r = Join(Low(a1) * Low(b2) - Low(a2) * Low(b1), High(a1) * High(b2) - High(a2) * High(b1));
-  r[3] = 0;
-  return Store<TVector4f>(r);
+  return Store<TVector4f>(WithW(
+      Join(Low(a1) * Low(b2) - Low(a2) * Low(b1), High(a1) * High(b2) - High(a2) * High(b1)), 0));
 }
 
 inline double NormExt(float x, float y, float z) {
