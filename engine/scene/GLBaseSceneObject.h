@@ -202,6 +202,9 @@ class TGLBaseSceneObject : public TGLCoordinatesUpdateAbleComponent {
   void EndUpdate();
   bool IsUpdating() const { return FUpdateCount > 0 || IsLoading(); }
   void NotifyChange(TPersistent* sender) override;
+  // The object's geometry or extent changed: its list is rebuilt at the next frame and its
+  // behaviours hear of it (a collision manager takes its box again). A class whose extent
+  // (AxisAlignedDimensionsUnscaled) can change calls it whenever it does.
   virtual void StructureChanged();
   void ClearStructureChanged();
 
