@@ -347,8 +347,7 @@ void TImport::ImportMesh(TMesh3DS& mesh, int meshIndex) {
   }
   if (nv > 0) {
     std::memcpy(s.P, mesh.VertexArray.data(), size_t(nv) * sizeof(TVector3f));
-    std::memset(s.Used.get(), 0, size_t(nv));
-    if (smoothing) std::memset(s.SlotMask.get(), 0, size_t(nv) * sizeof(uint32_t));
+    std::memset(s.Used.get(), 0, size_t(nv));  // a vertex's slots are cleared at its first use
   }
   if (hasTex) {
     // Missing texture vertices are taken as (0, 0).

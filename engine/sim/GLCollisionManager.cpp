@@ -163,7 +163,6 @@ void TGLCollisionManager::UpdateBoxes() {
   }
   // Slots marked while the boxes were taken stay for the next pass.
   FMoved.erase(FMoved.begin(), FMoved.begin() + std::ptrdiff_t(count));
-  if (count > 0) FSweepCurrent = false;
 }
 
 void TGLCollisionManager::BuildNodes(TGLCollisionSweep& sweep) {

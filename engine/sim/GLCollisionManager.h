@@ -94,7 +94,9 @@ class TGLCollisionManager : public TComponent {
   // The broad phase of the outermost pass, kept to reuse its buffers and its last order, and
   // while no client moves or changes, its pairs and their answers.
   std::unique_ptr<TGLCollisionSweep> FSweep;
-  mutable bool FSweepCurrent = false;  // FSweep holds the pairs of the boxes in FClients
+  // FSweep holds the pairs of the boxes in FClients: never while FMoved holds a slot, as
+  // whatever lists one clears it.
+  mutable bool FSweepCurrent = false;
   // Per pair of FSweep: 0 never tested, 1 apart, 2 in contact.
   std::vector<uint8_t> FAnswers;
   uint64_t FPairTests = 0;
